@@ -1,0 +1,145 @@
+// The 16-byte tagged script value and the reference-counted strings and arrays it can hold.
+// Copy, assign and release here are the rules every other part of the runtime follows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class ZQObjectBase;
+struct ScriptValue;
+
+enum ValueKind : uint32_t {
+    VALUE_REAL = 0,
+    VALUE_STRING = 1,
+    VALUE_ARRAY = 2,
+    VALUE_PTR = 3,
+    VALUE_VEC3 = 4,
+    VALUE_UNDEFINED = 5,
+    VALUE_OBJECT = 6,
+    VALUE_INT32 = 7,
+    VALUE_VEC4 = 8,
+    VALUE_VEC44 = 9,
+    VALUE_INT64 = 10,
+    VALUE_ACCESSOR = 11,
+    VALUE_NULL = 12,
+    VALUE_BOOL = 13,
+    VALUE_ITERATOR = 14,
+    VALUE_UNSET = 0xFFFFFF,
+};
+constexpr uint32_t VALUE_KIND_MASK = 0xFFFFFF;
+
+enum ValueFlags : uint32_t {
+    VALUE_FLAG_ENUMERABLE = 1,
+    VALUE_FLAG_CONFIGURABLE = 2,
+    VALUE_FLAG_WRITABLE = 4,
+    VALUE_FLAG_OWNED = 8,  // a kind-3 value owns (and deletes) its target
+};
+
+// Target of an owned kind-3 value: released through its virtual destructor.
+class COwnedObject {
+public:
+    virtual ~COwnedObject() = default;
+};
+
+// Immutable, reference-counted text. text may be null (length 0 then).
+struct ScriptString {
+    char* text;
+    int32_t refCount;
+    int32_t length;
+};
+
+// One row of an array. capacity >= length; the cells past length are not part of the array.
+struct ArrayRow {
+    int32_t length;
+    int32_t capacity;
+    ScriptValue* values;
+};
+
+// Reference-counted two-level array. rowCapacity >= rowCount; rows past rowCount are empty.
+struct ScriptArray {
+    int32_t refCount;
+    ArrayRow* rows;
+    ScriptValue* owner;  // the value allowed to write in place, or null
+    int32_t visitStamp;
+    int32_t rowCount;
+    int32_t rowCapacity;
+};
+
+struct ScriptValue {
+    union {
+        double real;
+        int64_t i64;
+        int32_t i32;
+        ScriptString* str;
+        ScriptArray* arr;
+        void* ptr;
+        ZQObjectBase* obj;
+    };
+    uint32_t flags;
+    uint32_t kind;  // low 24 bits: ValueKind; the whole word travels with copies
+
+    uint32_t Kind() const { return kind & VALUE_KIND_MASK; }
+};
+static_assert(sizeof(ScriptValue) == 16, "script values are 16 bytes");
+
+// ---- Core operations ------------------------------------------------------------------------
+void ScriptValue_InitUnset(ScriptValue* v);
+ScriptValue* ScriptValue_Copy(ScriptValue* dest, const ScriptValue* src);
+ScriptValue* ScriptValue_Assign(ScriptValue* dest, const ScriptValue* src);
+void ScriptValue_Free(ScriptValue* v);
+const char* ScriptValue_GetText(const ScriptValue* v);
+const char* ScriptValue_KindName(const ScriptValue* v);
+void ScriptValue_MakeString(ScriptValue* v, const char* text);
+void ScriptValue_SetString(ScriptValue* v, const char* text);
+
+// Setters for fresh values (nothing is released): flags 0 and the kind named.
+void ScriptValue_SetReal(ScriptValue* v, double d);
+void ScriptValue_SetInt32(ScriptValue* v, int32_t i);
+void ScriptValue_SetInt64(ScriptValue* v, int64_t i);
+void ScriptValue_SetBool(ScriptValue* v, bool b);
+void ScriptValue_SetUndefined(ScriptValue* v);
+// Releases what the value owns, then makes it undefined.
+void ScriptValue_FreeAndReset(ScriptValue* v);
+
+char* String_CopyWithLength(const char* text, int32_t* outLength);
+char* String_Duplicate(const char* text);
+size_t String_LengthBounded(const char* bytes, size_t limit);
+
+ScriptString* ScriptString_Create(const char* text);  // reference count 1
+void ScriptString_Release(ScriptString* s);
+void ScriptString_ReleaseRef(ScriptString* s);
+
+void* Code_Alloc(size_t size);
+void Code_Free(void* block);
+void* Code_Realloc(void* block, size_t size);
+
+// ---- Arrays ---------------------------------------------------------------------------------
+// Packed index: row * 32000 + column; ARRAY_INDEX_NONE means the whole value.
+constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
+constexpr int32_t ARRAY_ROW_STRIDE = 32000;
+
+struct ArrayBoundsErrorRecord {
+    bool pending;
+    int32_t row;
+    int32_t column;
+    int32_t rowCount;   // 0 when there is no array record
+    int32_t rowLength;  // -1 when the row was not reached
+};
+extern ArrayBoundsErrorRecord ArrayBoundsError;
+
+ScriptArray* ScriptArray_Create(ScriptValue* owner);
+ScriptArray* ScriptArray_Clone(ScriptArray* array, ScriptValue* newOwner);
+void ScriptArray_SetValue(ScriptValue* arrayValue, const ScriptValue* newValue, int32_t packedIndex);
+
+ScriptValue* ScriptValue_IndexForWrite(ScriptValue* v, int32_t packedIndex);
+ScriptValue* ScriptValue_IndexForRead(ScriptValue* v, int32_t packedIndex);
+ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t packedIndex);
+void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex);
+void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex);
+
+struct ArgumentList {
+    int32_t count;
+    ScriptValue** values;
+};
+void ArgumentList_CopyInit(ArgumentList* list, int32_t count, ScriptValue* const* sources,
+                           ScriptValue* destinationCells, ScriptValue** pointerTable);
