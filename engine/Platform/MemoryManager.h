@@ -53,6 +53,10 @@ int MemoryManager_PoolBlockCount(size_t cellSize);
 // exit code -1. Does not return.
 [[noreturn]] void Engine_OutOfMemoryHandler(size_t size);
 
+// Run before the engine's static constructors and at process exit; both return 0.
+int Engine_ProcessStartHook();
+int Engine_ProcessExitHook();
+
 // Allocation with the caller's file and line as the tag.
 #define MEM_ALLOC(size) MemoryManager_Alloc((size), __FILE__, __LINE__, false)
 #define MEM_ALLOC_CLEAR(size) MemoryManager_Alloc((size), __FILE__, __LINE__, true)

@@ -129,6 +129,9 @@ extern ArrayBoundsErrorRecord ArrayBoundsError;
 
 ScriptArray* ScriptArray_Create(ScriptValue* owner);
 ScriptArray* ScriptArray_Clone(ScriptArray* array, ScriptValue* newOwner);
+// Drops the reference that holder has on the array (clearing the owner when it is holder) and
+// destroys the array when that was the last one.
+void ScriptArray_Release(ScriptArray* array, ScriptValue* holder);
 void ScriptArray_SetValue(ScriptValue* arrayValue, const ScriptValue* newValue, int32_t packedIndex);
 
 ScriptValue* ScriptValue_IndexForWrite(ScriptValue* v, int32_t packedIndex);
