@@ -153,18 +153,33 @@ Mutex& ValueLock() {
     return *lock;
 }
 
-// Debug console stand-in until the consoles exist.
-void WriteDebugConsole(const char* text) { std::fputs(text, stderr); }
+constinit std::atomic<void (*)(const char*)> g_debugConsoleSink{nullptr};
+constinit std::atomic<void (*)(const char*)> g_outputConsoleSink{nullptr};
+constinit std::atomic<void (*)()> g_outOfMemoryBoxSink{nullptr};
 
-// Output console stand-in until the consoles exist.
-void WriteOutputConsole(const char* text) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
+// Debug console, standard error until the consoles take over.
+void WriteDebugConsole(const char* text) {
+    if (auto sink = g_debugConsoleSink.load()) {
+        sink(text);
+    } else {
+        std::fputs(text, stderr);
+    }
 }
 
-// Where the window layer will show "Out of Memory!" / "Fatal Memory Error" (topmost box,
-// skipped when headless). Nothing to show yet.
-void ShowOutOfMemoryMessageBox() {}
+// Output console, standard output until the consoles take over.
+void WriteOutputConsole(const char* text) {
+    if (auto sink = g_outputConsoleSink.load()) {
+        sink(text);
+    } else {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+}
+
+// "Out of Memory!" / "Fatal Memory Error" once the window layer can show it.
+void ShowOutOfMemoryMessageBox() {
+    if (auto sink = g_outOfMemoryBoxSink.load()) sink();
+}
 
 void InitPools() {
     g_rangeCapacity = 16;
@@ -431,6 +446,12 @@ void MemoryManager_Lock() { ValueLock().Lock(); }
 void MemoryManager_Unlock() { ValueLock().Unlock(); }
 
 void MemoryManager_SetFatalHook(MemoryManagerFatalHook hook) { g_fatalHook.store(hook, std::memory_order_relaxed); }
+
+void MemoryManager_SetMessageSinks(const MemoryManagerMessageSinks* sinks) {
+    g_debugConsoleSink.store(sinks ? sinks->debugConsole : nullptr);
+    g_outputConsoleSink.store(sinks ? sinks->outputConsole : nullptr);
+    g_outOfMemoryBoxSink.store(sinks ? sinks->outOfMemoryBox : nullptr);
+}
 
 MemoryManagerStats MemoryManager_GetStats() {
     MutexGuard guard(AllocLock());

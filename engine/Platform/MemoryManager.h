@@ -37,6 +37,15 @@ void MemoryManager_Unlock();
 using MemoryManagerFatalHook = void (*)(const char* text, bool fatal);
 void MemoryManager_SetFatalHook(MemoryManagerFatalHook hook);
 
+// Where the allocator's own messages go once the consoles and the window exist (this library
+// cannot see them). A null member keeps the stand-in: standard error, standard output, no box.
+struct MemoryManagerMessageSinks {
+    void (*debugConsole)(const char* text);
+    void (*outputConsole)(const char* text);
+    void (*outOfMemoryBox)();  // "Out of Memory!" / "Fatal Memory Error"
+};
+void MemoryManager_SetMessageSinks(const MemoryManagerMessageSinks* sinks);
+
 struct MemoryManagerStats {
     uint64_t heapBytes;   // sum of the requested sizes of live heap blocks
     int64_t heapBlocks;   // number of live heap blocks

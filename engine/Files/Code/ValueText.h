@@ -24,6 +24,7 @@ public:
 
     const char* Text() const { return m_data ? m_data : ""; }
     int32_t Length() const { return m_length; }
+    int32_t Capacity() const { return m_capacity; }
 
 private:
     char* m_data = nullptr;

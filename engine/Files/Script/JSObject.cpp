@@ -1,7 +1,47 @@
 #include "engine/Files/Script/JSObject.h"
 
+#include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Code/ZQObjectBase.h"
 
 bool JS_Object_IsFunction(const ZQObjectBase* object) {
     return object != nullptr && object->objectKind == OBJECT_KIND_METHOD;
+}
+
+void JS_Object_GetProperty(ZQObjectBase* object, ScriptValue* result, const char* name) {
+    // Objects carry no members yet, so no object of any chain has the name.
+    (void)object;
+    (void)name;
+    ScriptValue_InitUnset(result);
+}
+
+bool JS_IsCallable(const ScriptValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_STRING:
+        case VALUE_UNDEFINED:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_NULL:
+        case VALUE_BOOL:
+        case VALUE_UNSET:
+            return false;
+        case VALUE_OBJECT:
+            return JS_Object_IsFunction(value->obj);
+        default:
+            Error_Raise("unhandled type for JS_IsCallable %d", static_cast<int>(value->Kind()));
+            return false;
+    }
+}
+
+int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
+                          int32_t argumentCount, ScriptValue* arguments) {
+    (void)self;
+    (void)result;
+    (void)argumentCount;
+    (void)arguments;
+    if (function->Kind() != VALUE_OBJECT || !JS_Object_IsFunction(function->obj)) return 1;
+    // A function object has neither script nor native body until the object runtime binds
+    // them, so there is nothing to run.
+    return 1;
 }

@@ -1,7 +1,23 @@
 // Object-runtime queries the core value layer relies on.
 #pragma once
 
+#include <cstdint>
+
 class ZQObjectBase;
+struct ScriptValue;
 
 // True when the object is a function object (method or function reference).
 bool JS_Object_IsFunction(const ZQObjectBase* object);
+
+// Looks the member up along the prototype chain. The result is a view of the member's cell
+// (no reference is added), or unset when no object of the chain has the member.
+void JS_Object_GetProperty(ZQObjectBase* object, ScriptValue* result, const char* name);
+
+// True when the value holds a function object. Kinds that can never be called answer false;
+// arrays, pointers, vectors, accessors and iterators raise an error and answer false.
+bool JS_IsCallable(const ScriptValue* value);
+
+// Calls the function value with self as this and writes its result into result.
+// 0 when it was called, 1 when the value is no function object (result untouched).
+int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
+                          int32_t argumentCount, ScriptValue* arguments);

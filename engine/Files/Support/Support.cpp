@@ -278,6 +278,7 @@ void Timing_SetSleepMargin(int milliseconds) { g_sleepMargin.store(milliseconds)
 int Timing_GetSleepMargin() { return g_sleepMargin.load(); }
 
 void Platform_SetMessagePump(MessagePumpFn pump) { g_messagePump.store(pump); }
+void Platform_PumpMessages() { PumpMessages(); }
 
 void Timing_SetSource(const TimingSource* source) {
     g_nowSource.store(source ? source->nowMicros : nullptr);
@@ -471,6 +472,7 @@ uint32_t NextPowerOfTwo(uint32_t value) {
 }
 
 void Text_SetVersion2(bool version2) { g_version2.store(version2); }
+bool Text_IsVersion2() { return g_version2.load(); }
 
 int Text_ConvertHashNewlines(char* text) {
     if (!text) return 0;

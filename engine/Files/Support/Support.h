@@ -22,6 +22,8 @@ int Timing_GetSleepMargin();
 // flowing. The window layer installs it; null means nothing to pump.
 using MessagePumpFn = void (*)();
 void Platform_SetMessagePump(MessagePumpFn pump);
+// Runs the installed pump once (nothing when none is installed).
+void Platform_PumpMessages();
 
 // Tests replace the clock and the coarse sleep so that no test waits on the wall clock.
 // nowMicros returns an absolute microsecond reading; sleepMicros blocks (or advances a fake
@@ -70,6 +72,7 @@ uint32_t NextPowerOfTwo(uint32_t value);
 int Text_ConvertHashNewlines(char* text);  // edits in place, returns the character count
 // The header's version-2 flag decides whether '#' still means a line break.
 void Text_SetVersion2(bool version2);
+bool Text_IsVersion2();
 
 // ---- CRC-32 and Base64 ----------------------------------------------------------------------
 uint32_t CRC32_Calc(const void* bytes, size_t length);  // no final inversion

@@ -1,0 +1,3 @@
+#include "engine/Files/Code/CallStack.h"
+
+CallstackRecord* g_CallstackHead = nullptr;

@@ -1,0 +1,63 @@
+// Bucket maps from an int32 key to an object: the instance-id map and the object-resource
+// map. The buckets are allocated on the first insertion. The maps are globals that outlive
+// every other engine state, so nothing is freed by a destructor: Release does it.
+#pragma once
+
+#include <cstdint>
+
+struct ChainedHashNode {
+    ChainedHashNode* previous;
+    ChainedHashNode* next;
+    int32_t key;
+    void* value;
+};
+
+struct ChainedHashBucket {
+    ChainedHashNode* first;
+    ChainedHashNode* last;
+};
+
+class ChainedHashBase;
+
+// Start with {0, nullptr, &map}; bucket becomes -1 at the end.
+struct ChainedHashIterator {
+    int32_t bucket;
+    ChainedHashNode* node;
+    const ChainedHashBase* map;
+};
+
+class ChainedHashBase {
+public:
+    // bucketCount is rounded up to a power of two.
+    explicit constexpr ChainedHashBase(int32_t bucketCount) : m_bucketCount(bucketCount) {}
+    ChainedHashBase(const ChainedHashBase&) = delete;
+    ChainedHashBase& operator=(const ChainedHashBase&) = delete;
+
+    // Appends a node to the key's bucket; a key already present is found first.
+    void Insert(int32_t key, void* value);
+    // Removes the first node with the key (its value is left alone); false when none.
+    bool Delete(int32_t key);
+    void* FindValue(int32_t key) const;
+    // The next value, walking each bucket's chain in order; null at the end.
+    void* IterNextValue(ChainedHashIterator* it) const;
+    // Drops every node (the values are left alone).
+    void Clear();
+    // Clear, then frees the buckets.
+    void Release();
+
+    ChainedHashBucket* buckets = nullptr;
+    uint32_t mask = 0;
+
+private:
+    void Allocate();
+    int32_t m_bucketCount;
+};
+
+template <class T>
+class ChainedHash : public ChainedHashBase {
+public:
+    using ChainedHashBase::ChainedHashBase;
+    void Insert(int32_t key, T* value) { ChainedHashBase::Insert(key, value); }
+    T* Find(int32_t key) const { return static_cast<T*>(FindValue(key)); }
+    T* IterNext(ChainedHashIterator* it) const { return static_cast<T*>(IterNextValue(it)); }
+};

@@ -1,0 +1,30 @@
+// Process-wide run state that the command line, the frame and the error path share.
+#pragma once
+
+#include <cstdint>
+
+// Set by the command line.
+extern bool g_Headless;           // -headless: no dialogs, no splash
+extern char* g_OutputFile;        // -output file, or null (a memory-manager text)
+extern char* g_DebugOutputFile;   // -debugoutput file, or null (a memory-manager text)
+
+// Set when this run was started by another game: a fatal error ends the game instead of the
+// process.
+extern bool g_LaunchedFromGame;
+
+// The process's exit code: 0 at entry, set by game_end and by fatal error reports.
+extern int32_t g_ExitCode;
+
+// The room change the frame carries out at its end: a room index or one of these codes.
+enum : int32_t {
+    ROOM_REQUEST_NONE = -1,
+    ROOM_REQUEST_END_GAME = -100,
+    ROOM_REQUEST_RESTART = -200,
+    ROOM_REQUEST_LOAD_GAME = -300,
+    ROOM_REQUEST_LAUNCH_GAME = -400,
+};
+extern int32_t g_NewRoomRequest;
+
+// A quit posted to the main window; the message pump turns it into the end of the main loop.
+extern bool g_QuitPosted;
+void PostQuitToMainWindow();
