@@ -1,4 +1,5 @@
-// Built-in functions: the registry record and the built-in being called.
+// Built-in functions: the registry every built-in is entered into by its script-visible name,
+// the running built-in, and the look-up that turns a name into a call id.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +18,35 @@ struct BuiltinFunctionEntry {
     int32_t reserved;       // -1 at registration
 };
 
+// Call ids: registry indexes from 0, scripts and extension functions above these bases.
+constexpr int32_t CALL_ID_SCRIPT_BASE = 100000;
+constexpr int32_t CALL_ID_EXTENSION_BASE = 500000;
+
 // The entry being called, set and restored around every built-in call; null outside one.
 extern BuiltinFunctionEntry* g_RunningBuiltin;
 
 // Name of the running built-in for messages; the empty text when none is running.
 const char* Builtin_RunningName();
+
+// Appends an entry; its index is the number of entries registered before it. Names longer
+// than 63 characters are cut to 63.
+void Builtin_Register(const char* name, BuiltinFunction function, int32_t argumentCount);
+// Gives the first entry with this name a new function; nothing when no entry has the name.
+void Builtin_Replace(const char* name, BuiltinFunction function);
+// Fills the outputs (any may be null) when 0 <= index < count; leaves them untouched otherwise.
+void Builtin_GetEntry(int32_t index, BuiltinFunctionEntry** entry, BuiltinFunction* function,
+                      int32_t* argumentCount);
+int32_t Builtin_Count();
+int32_t Builtin_Capacity();
+// Frees every entry; count and capacity become 0.
+void Builtin_Shutdown();
+
+// The call id of a name: a script (scripts are searched first), an extension function, then
+// the first built-in with that name. -1 and false when nothing has the name.
+bool Code_FindFunction(const char* name, int32_t* id);
+
+// Registers every built-in family in its fixed order, writing each step's name to the debug
+// console. Called when the data file's header is read.
+void InitTSLFunctions();
+// The camera built-ins, registered first of all at start-up.
+void InitCameraFunctions();

@@ -160,9 +160,11 @@ bool HashMap_TakeNext(HashMap* map, HashMapIterator* it, HashMapEntry* out) {
 // ---- ObjectSet ------------------------------------------------------------------------------
 
 uint32_t ObjectSet_Hash(const ZQObjectBase* object) {
-    // Every bit of the 64-bit address takes part before the 31-bit mask.
+    // (p >> 8) + 1 alone clusters objects of one allocation block into a few homes in a 64-bit
+    // address space; a multiplicative mix spreads them, and its high bits become the hash.
     const intptr_t p = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(object));
-    const uint32_t h = static_cast<uint32_t>(static_cast<uintptr_t>((p >> 8) + 1)) & 0x7FFFFFFFu;
+    const uint64_t key = static_cast<uint64_t>((p >> 8) + 1);
+    const uint32_t h = static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 33);
     return robin_hood::StoredHash(h);
 }
 

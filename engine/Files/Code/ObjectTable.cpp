@@ -7,7 +7,7 @@
 #include "engine/Platform/MemoryManager.h"
 
 ObjectTable g_ObjectTable = {nullptr, 0, 0, 0};
-CollectorHooks g_CollectorHooks = {nullptr, nullptr};
+CollectorHooks g_CollectorHooks = {GC_WidenGenerationRange, GC_AddPermanentRoot};
 ZQObjectBase* g_ObjectFreePool = nullptr;
 
 namespace {
@@ -48,6 +48,9 @@ void ObjectTable_Remove(int32_t index) {
 }
 
 void ObjectTable_RemoveObject(ZQObjectBase* object) {
+    // An object leaving the table leaves the remembered sets too: they must never hold one
+    // that is freed.
+    GC_ForgetObject(object);
     const int32_t i = object->tableIndex;
     if (i >= 0 && i < g_ObjectTable.capacity && g_ObjectTable.entries[i] == object) ObjectTable_Remove(i);
     object->tableIndex = -1;

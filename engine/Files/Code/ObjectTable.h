@@ -23,6 +23,7 @@ int32_t ObjectTable_Add(ZQObjectBase* object);
 // Empties an entry; the hint drops to it when lower. An empty or out-of-range index is ignored.
 void ObjectTable_Remove(int32_t index);
 // Removes the object when it is registered where its tableIndex says; tableIndex becomes -1.
+// The collector forgets it (GC_ForgetObject) in any case.
 void ObjectTable_RemoveObject(ZQObjectBase* object);
 // Moves every object to the lowest free entry below it and updates its tableIndex.
 void ObjectTable_Compact();

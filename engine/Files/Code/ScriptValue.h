@@ -63,6 +63,7 @@ struct ScriptArray {
     int32_t visitStamp;
     int32_t rowCount;
     int32_t rowCapacity;
+    uint32_t markStamp;  // the collector's own visit mark (zero when created)
 };
 
 struct ScriptValue {

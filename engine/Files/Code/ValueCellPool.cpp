@@ -66,3 +66,9 @@ void ValueCellPool_SpliceFreed(ValueCellChain* chain) {
 }
 
 int32_t ValueCellPool_CellsInUse() { return g_cellBlocks.CellsInUse(); }
+
+int32_t ValueCellPool_FreedCount() {
+    int32_t n = 0;
+    for (ScriptValue* cell = g_freedCells; cell; cell = Link(cell)) ++n;
+    return n;
+}

@@ -25,3 +25,5 @@ void ValueCellPool_SpliceFreed(ValueCellChain* chain);
 
 // Cells handed out by the blocks so far; cells on freedCells still count.
 int32_t ValueCellPool_CellsInUse();
+// Cells waiting on freedCells (walks the list; for statistics).
+int32_t ValueCellPool_FreedCount();

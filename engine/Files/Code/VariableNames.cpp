@@ -1,11 +1,14 @@
 #include "engine/Files/Code/VariableNames.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/Files/Code/Collector.h"
 #include "engine/Files/Code/RobinHood.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Script/Script.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
 
 NameList GlobalNameList = {0, nullptr, 0};
@@ -211,4 +214,221 @@ int32_t Variable_SlotForName(ZQObjectBase* object, const char* name) {
     const int32_t slot = ListAppend(&InstanceNameList, name);
     map.Insert(name, slot);
     return slot;
+}
+
+// ---- Binding names at load ------------------------------------------------------------------
+
+NameList CodeNameList = {0, nullptr, 0};
+
+namespace {
+
+constexpr const char* kUnknownVariable = "<unknown variable>";
+constexpr int32_t kNewestCodeVersion = 15;
+
+int32_t g_codeVersion = kNewestCodeVersion;
+// Finds CodeNameList positions by text; the list stays the record of the ids.
+NameMap* g_codeNameIndex = nullptr;
+
+struct LocalNameEntry {
+    char* functionName;
+    int32_t count;
+    char** names;
+};
+
+struct LocalNameTable {
+    LocalNameEntry* entries;
+    int32_t count;
+};
+
+LocalNameTable g_localNames = {nullptr, 0};
+
+// Stores a copy of name at position slot, which lies inside the list's capacity.
+void ListSet(NameList* list, int32_t slot, const char* name) {
+    MemoryManager_Free(list->names[slot]);
+    list->names[slot] = CopyName(name);
+    if (list->count < slot + 1) list->count = slot + 1;
+}
+
+void FreeLocalNames() {
+    for (int32_t i = 0; i < g_localNames.count; ++i) {
+        LocalNameEntry& e = g_localNames.entries[i];
+        for (int32_t j = 0; j < e.count; ++j) MemoryManager_Free(e.names[j]);
+        MemoryManager_Free(e.names);
+        MemoryManager_Free(e.functionName);
+    }
+    MemoryManager_Free(g_localNames.entries);
+    g_localNames = {nullptr, 0};
+}
+
+const LocalNameEntry* FindLocals(const char* functionName) {
+    if (!functionName) return nullptr;
+    for (int32_t i = 0; i < g_localNames.count; ++i) {
+        if (std::strcmp(g_localNames.entries[i].functionName, functionName) == 0) return &g_localNames.entries[i];
+    }
+    return nullptr;
+}
+
+const char* LocalName(const char* functionName, int32_t n) {
+    const LocalNameEntry* locals = FindLocals(functionName);
+    if (!locals && gcEnabled) {
+        const int32_t script = Script_Find(functionName);
+        if (const CScript* s = Script_Get(script); s && s->name) {
+            char name[4096];
+            std::snprintf(name, sizeof name, "tsl_Script_%s", s->name);
+            locals = FindLocals(name);
+        }
+    }
+    if (!locals || n >= locals->count) return kUnknownVariable;
+    return locals->names[n];
+}
+
+const char* InstanceName(int32_t n) {
+    if (n < InstanceNameList.count) {
+        const char* name = InstanceNameList.names[n];
+        if (name) return name;
+    }
+    if (InstanceNameMap) {
+        for (int32_t i = InstanceNameMap->capacity - 1; i >= 0; --i) {
+            const NameMapEntry& e = InstanceNameMap->entries[i];
+            if (e.hash != 0 && e.slot == n) return e.key;
+        }
+    }
+    return kUnknownVariable;
+}
+
+// ---- Reading the locals block ----
+
+struct BlockReader {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+
+    bool U32(uint32_t* out) {
+        if (position > size || size - position < 4) return false;
+        const uint8_t* b = data + position;
+        *out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        position += 4;
+        return true;
+    }
+};
+
+// The NUL-terminated text at offset in the image, or null when it runs outside it.
+const char* ImageText(const uint8_t* image, size_t imageSize, uint32_t offset) {
+    if (!image || offset >= imageSize) return nullptr;
+    const char* text = reinterpret_cast<const char*>(image) + offset;
+    const size_t left = imageSize - offset;
+    return String_LengthBounded(text, left) < left ? text : nullptr;
+}
+
+}  // namespace
+
+void Variable_SetCodeVersion(int32_t version) { g_codeVersion = version; }
+
+int32_t Variable_FindOrAddCodeName(const char* name) {
+    name = OrEmpty(name);
+    const int32_t builtin = BuiltinVar_Find(name);
+    if (builtin >= 0) return builtin;
+    if (!g_codeNameIndex) g_codeNameIndex = new NameMap(NAME_MAP_INITIAL_CAPACITY);
+    const int32_t i = g_codeNameIndex->Find(name);
+    if (i >= 0) return 100000 + g_codeNameIndex->entries[i].slot;
+    const int32_t position = ListAppend(&CodeNameList, name);
+    g_codeNameIndex->Insert(name, position);
+    return 100000 + position;
+}
+
+int32_t Variable_BindName(const char* name, int32_t kind, int32_t slot) {
+    name = OrEmpty(name);
+    switch (kind) {
+        case VARIABLE_SCOPE_BUILTIN: {
+            const int32_t global = Variable_FindGlobalSlot(name);
+            if (global >= 0) return 100000 + global;
+            const int32_t instance = Variable_FindInstanceSlot(name);
+            if (instance >= 0) return 100000 + instance;
+            return BuiltinVar_Find(name);
+        }
+        case VARIABLE_SCOPE_GLOBAL:
+            // Slots come from the data file; the list was sized to its global count.
+            if (slot >= 0 && slot < GlobalNameList.capacity) ListSet(&GlobalNameList, slot, name);
+            break;
+        case VARIABLE_SCOPE_INSTANCE:
+            if (slot >= 0 && slot < InstanceNameList.capacity) ListSet(&InstanceNameList, slot, name);
+            InstanceMap().Insert(name, slot);
+            break;
+        default:
+            break;
+    }
+    return 100000 + slot;
+}
+
+const char* GlobalNameList_Get(int32_t slot) {
+    if (slot < 0 || slot >= GlobalNameList.count) return nullptr;
+    return GlobalNameList.names[slot];
+}
+
+const char* Variable_GetName(const char* functionName, int32_t kind, int32_t id) {
+    if (id < 100000) return BuiltinVar_GetName(id);
+    const int32_t n = id - 100000;
+    if (g_codeVersion <= 14) return n < CodeNameList.count && CodeNameList.names[n] ? CodeNameList.names[n] : kUnknownVariable;
+    switch (kind) {
+        case VARIABLE_SCOPE_GLOBAL:
+            if (n >= GlobalNameList.capacity) return nullptr;
+            if (n >= GlobalNameList.count) return kUnknownVariable;
+            return GlobalNameList.names[n];
+        case VARIABLE_SCOPE_LOCAL:
+        case -12:
+            return LocalName(functionName, n);
+        case VARIABLE_SCOPE_INSTANCE:
+        case -9:
+        case -11:
+            return InstanceName(n);
+        default:
+            return kind > 100000 ? InstanceName(n) : kUnknownVariable;
+    }
+}
+
+int32_t Variable_FindIdByName(const char* name, int32_t kind) {
+    const int32_t builtin = BuiltinVar_Find(name);
+    if (builtin >= 0) return builtin;
+    int32_t slot = -1;
+    if (kind == 1 || kind == 3) slot = Variable_FindInstanceSlot(name);
+    if (slot < 0 && (kind == 0 || kind == 3)) slot = Variable_FindGlobalSlot(name);
+    // Locals are found through the running interpreter frame, and bytecode never runs here.
+    return slot >= 0 ? 100000 + slot : -1;
+}
+
+bool LocalNames_Load(const uint8_t* block, size_t blockSize, const uint8_t* image, size_t imageSize) {
+    FreeLocalNames();
+    BlockReader in{block, block ? blockSize : 0, 0};
+    uint32_t functionCount;
+    if (!in.U32(&functionCount)) return false;
+    // Every function takes at least eight bytes, so a forged count fails before it allocates.
+    if (functionCount > (in.size - in.position) / 8) return false;
+    if (functionCount == 0) return true;
+    const size_t bytes = sizeof(LocalNameEntry) * functionCount;
+    g_localNames.entries = static_cast<LocalNameEntry*>(AllocOrDie(bytes));
+    for (uint32_t f = 0; f < functionCount; ++f) {
+        uint32_t nameOffset, localCount;
+        const char* functionName = nullptr;
+        bool ok = in.U32(&nameOffset) && in.U32(&localCount) &&
+                  (functionName = ImageText(image, imageSize, nameOffset)) != nullptr &&
+                  localCount <= (in.size - in.position) / 4;
+        if (!ok) {
+            FreeLocalNames();
+            return false;
+        }
+        LocalNameEntry& e = g_localNames.entries[g_localNames.count++];
+        e.functionName = CopyName(functionName);
+        e.count = 0;
+        e.names = localCount ? static_cast<char**>(AllocOrDie(sizeof(char*) * localCount)) : nullptr;
+        for (uint32_t j = 0; j < localCount; ++j) {
+            uint32_t offset;
+            const char* local = in.U32(&offset) ? ImageText(image, imageSize, offset) : nullptr;
+            if (!local) {
+                FreeLocalNames();
+                return false;
+            }
+            e.names[e.count++] = CopyName(local);
+        }
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 #include "engine/Files/Script/JSObject.h"
 
+#include "engine/Files/Code/ContextStack.h"
 #include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/ScriptRef.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Code/ZQObjectBase.h"
 
@@ -36,12 +38,16 @@ bool JS_IsCallable(const ScriptValue* value) {
 
 int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
                           int32_t argumentCount, ScriptValue* arguments) {
-    (void)self;
-    (void)result;
-    (void)argumentCount;
-    (void)arguments;
     if (function->Kind() != VALUE_OBJECT || !JS_Object_IsFunction(function->obj)) return 1;
-    // A function object has neither script nor native body until the object runtime binds
-    // them, so there is nothing to run.
-    return 1;
+    // Only a native body can run so far; a script-implemented function waits for the
+    // script runtime.
+    auto* ref = dynamic_cast<CScriptRef*>(function->obj);
+    if (!ref || !ref->nativeFunction) return 1;
+    // Built-ins take instances; a struct travels in the same pointer, as the call protocol
+    // passes any object as self.
+    CInstance* selfArg = reinterpret_cast<CInstance*>(self);
+    ContextStack_Push(nullptr);
+    ref->nativeFunction(result, selfArg, selfArg, argumentCount, arguments);
+    ContextStack_Pop();
+    return 0;
 }

@@ -17,7 +17,8 @@ void JS_Object_GetProperty(ZQObjectBase* object, ScriptValue* result, const char
 // arrays, pointers, vectors, accessors and iterators raise an error and answer false.
 bool JS_IsCallable(const ScriptValue* value);
 
-// Calls the function value with self as this and writes its result into result.
-// 0 when it was called, 1 when the value is no function object (result untouched).
+// Calls the function value with self as this and writes its result into result; a native
+// body runs with a null owner on the context stack. 0 when it was called, 1 when the value is
+// no function object or has no body that can run yet (result untouched).
 int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
                           int32_t argumentCount, ScriptValue* arguments);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -216,25 +217,32 @@ TEST(ObjectSet, RandomInsertsAndRemovalsAgreeWithAReferenceSet) {
 }
 
 TEST(ObjectSet, HashUsesTheWholeAddress) {
-    struct Case {
-        uint64_t address;
-        uint32_t hash;
-    };
-    const Case cases[] = {
-        {0x1000, 0x11},
-        {0x0000'7F12'3456'7800ull, (0x7F12345678ull + 1) & 0x7FFFFFFF},
-        {0x7FFF'FFFF'00ull, 0x80000000u},  // (p >> 8) + 1 has its low 31 bits clear
-        {0xFFFF'FFFF'FFFF'FF00ull, 0x80000000u},  // -256 >> 8 is -1 (arithmetic shift)
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::hex << c.address);
-        EXPECT_EQ(ObjectSet_Hash(FakeObject(c.address)), c.hash);
+    // Addresses that differ only above bit 31, or whose shifted value has its low 31 bits
+    // clear, are still kept apart and found again.
+    const uint64_t addresses[] = {0x1000, 0x0000'7F12'3456'7800ull, 0x0000'0001'0000'1000ull, 0x7FFF'FFFF'00ull,
+                                  0xFFFF'FFFF'FFFF'FF00ull};
+    SetHolder all;
+    for (uint64_t address : addresses) {
+        SCOPED_TRACE(testing::Message() << std::hex << address);
+        EXPECT_NE(ObjectSet_Hash(FakeObject(address)), 0u);
         SetHolder s;
-        ObjectSet_Insert(&s.set, FakeObject(c.address));
-        ObjectSet_Insert(&s.set, FakeObject(c.address));
+        ObjectSet_Insert(&s.set, FakeObject(address));
+        ObjectSet_Insert(&s.set, FakeObject(address));
         EXPECT_EQ(s.set.count, 1);
-        EXPECT_GE(ObjectSet_FindIndex(&s.set, FakeObject(c.address)), 0);
+        EXPECT_GE(ObjectSet_FindIndex(&s.set, FakeObject(address)), 0);
+        ObjectSet_Insert(&all.set, FakeObject(address));
     }
+    EXPECT_EQ(all.set.count, int32_t(std::size(addresses)));
+}
+
+TEST(ObjectSet, ObjectsOfOneBlockSpreadOverTheTable) {
+    // Objects allocated side by side must not pile up in a few homes.
+    constexpr int kObjects = 4096;
+    SetHolder s;
+    for (uint64_t i = 0; i < kObjects; ++i) ObjectSet_Insert(&s.set, FakeObject(0x7F00'0000'0000ull + i * 256));
+    std::set<uint32_t> homes;
+    for (uint64_t i = 0; i < kObjects; ++i) homes.insert(ObjectSet_Hash(FakeObject(0x7F00'0000'0000ull + i * 256)) & s.set.mask);
+    EXPECT_GT(homes.size(), size_t(kObjects) / 2);
 }
 
 TEST(ObjectSet, ClearKeepsTheCapacityAndRemoveAtIgnoresEmptyEntries) {

@@ -4,10 +4,14 @@
 #include <map>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/Files/Code/Collector.h"
 #include "engine/Files/Code/VariableNames.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Script/Script.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
 
 namespace {
 
@@ -153,6 +157,200 @@ TEST_F(Names, InitEmptiesTheTables) {
     Variable_InitNameTables(-3, -1);  // capacities read from a file can be nonsense
     EXPECT_EQ(GlobalNameList.capacity, 0);
     EXPECT_EQ(Variable_SlotForName(&o, "z"), 0);
+}
+
+
+// ---- Binding names at load ------------------------------------------------------------------
+
+bool GetNothing(CInstance*, int32_t, ScriptValue*) { return true; }
+
+class Binding : public Names {
+protected:
+    void SetUp() override {
+        Names::SetUp();
+        BuiltinVar_Shutdown();
+        BuiltinVar_Init();
+        BuiltinVar_Add("x", GetNothing, nullptr);
+        BuiltinVar_Add("room", GetNothing, nullptr);
+    }
+    void TearDown() override {
+        BuiltinVar_Shutdown();
+        Variable_SetCodeVersion(15);
+        Script_Reset();
+        LocalNames_Load(nullptr, 0, nullptr, 0);
+        Names::TearDown();
+    }
+};
+
+TEST_F(Binding, CodeNamesAreAddedOnceAndBuiltInsKeepTheirIds) {
+    EXPECT_EQ(Variable_FindOrAddCodeName("room"), 1);
+    const int32_t hp = Variable_FindOrAddCodeName("hp_code");
+    EXPECT_EQ(hp, 100000 + CodeNameList.count - 1);
+    EXPECT_EQ(Variable_FindOrAddCodeName("mana_code"), hp + 1);
+    EXPECT_EQ(Variable_FindOrAddCodeName("hp_code"), hp);
+
+    // Older data files name every variable through this list, whatever the scope.
+    Variable_SetCodeVersion(14);
+    EXPECT_STREQ(Variable_GetName(nullptr, VARIABLE_SCOPE_GLOBAL, hp + 1), "mana_code");
+    EXPECT_STREQ(Variable_GetName(nullptr, VARIABLE_SCOPE_INSTANCE, 100000 + CodeNameList.count), "<unknown variable>");
+    EXPECT_STREQ(Variable_GetName(nullptr, VARIABLE_SCOPE_INSTANCE, 0), "x");
+}
+
+TEST_F(Binding, NamesOfTheVariableChunkBindToTheirSlots) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t slot;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {"score", VARIABLE_SCOPE_GLOBAL, 3, 100003},
+        {"far", VARIABLE_SCOPE_GLOBAL, 1000000, 1100000},  // past the list's capacity: not named
+        {"hp", VARIABLE_SCOPE_INSTANCE, 2, 100002},
+        {"arguments", VARIABLE_SCOPE_INSTANCE, 9900000, 10000000},  // past the list: the map only
+        {"hp", VARIABLE_SCOPE_INSTANCE, 1, 100001},                 // a name bound again moves
+        // Built-in scope finds what a name already is.
+        {"score", VARIABLE_SCOPE_BUILTIN, 0, 100003},
+        {"hp", VARIABLE_SCOPE_BUILTIN, 0, 100001},
+        {"room", VARIABLE_SCOPE_BUILTIN, 0, 1},
+        {"nothing", VARIABLE_SCOPE_BUILTIN, 0, -1},
+        {"odd", -9, 4, 100004},  // other kinds bind nothing
+    };
+    for (const Case& c : cases) EXPECT_EQ(Variable_BindName(c.name, c.kind, c.slot), c.id) << c.name;
+
+    EXPECT_EQ(GlobalNameList.count, 4);
+    EXPECT_STREQ(GlobalNameList_Get(3), "score");
+    EXPECT_EQ(GlobalNameList_Get(1), nullptr);
+    EXPECT_EQ(GlobalNameList_Get(4), nullptr);
+    EXPECT_EQ(GlobalNameList_Get(-1), nullptr);
+
+    struct Name {
+        int32_t kind;
+        int32_t id;
+        const char* name;
+    };
+    const Name names[] = {
+        {VARIABLE_SCOPE_GLOBAL, 100003, "score"},
+        {VARIABLE_SCOPE_GLOBAL, 100001, nullptr},  // a gap in the list
+        {VARIABLE_SCOPE_INSTANCE, 100001, "hp"},
+        {VARIABLE_SCOPE_INSTANCE, 100002, "hp"},  // the list still names the old slot
+        {VARIABLE_SCOPE_INSTANCE, 10000000, "arguments"},
+        {-11, 100002, "hp"},
+        {100005, 100001, "hp"},  // an instance id as the kind
+        {VARIABLE_SCOPE_INSTANCE, 100007, "<unknown variable>"},
+        {-2, 100001, "<unknown variable>"},
+        {VARIABLE_SCOPE_INSTANCE, 1, "room"},
+        {VARIABLE_SCOPE_INSTANCE, 5000, "<unknown built-in variable>"},
+    };
+    for (const Name& n : names) {
+        SCOPED_TRACE(n.id);
+        const char* got = Variable_GetName(nullptr, n.kind, n.id);
+        if (n.name) {
+            EXPECT_STREQ(got, n.name);
+        } else {
+            EXPECT_EQ(got, nullptr);
+        }
+    }
+    ASSERT_EQ(GlobalNameList.capacity, 4);  // past the capacity there is no entry at all
+    EXPECT_EQ(Variable_GetName(nullptr, VARIABLE_SCOPE_GLOBAL, 100004), nullptr);
+
+    struct Id {
+        const char* name;
+        int32_t kind;
+        int32_t id;
+    };
+    const Id ids[] = {
+        {"room", 0, 1}, {"hp", 1, 100001}, {"hp", 0, -1}, {"score", 0, 100003},
+        {"score", 3, 100003}, {"score", 1, -1}, {"hp", 2, -1},
+    };
+    for (const Id& i : ids) EXPECT_EQ(Variable_FindIdByName(i.name, i.kind), i.id) << i.name << " " << i.kind;
+}
+
+// A data-file image with NUL-terminated names and the locals block that points at them.
+struct LocalsImage {
+    std::vector<uint8_t> image;
+    std::vector<uint8_t> block;
+
+    uint32_t Name(const char* text) {
+        const auto offset = static_cast<uint32_t>(image.size());
+        image.insert(image.end(), text, text + std::strlen(text) + 1);
+        return offset;
+    }
+    void Word(uint32_t w) {
+        for (int i = 0; i < 4; ++i) block.push_back(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    bool Load(size_t blockSize) const {
+        return LocalNames_Load(block.data(), blockSize, image.data(), image.size());
+    }
+};
+
+ScriptValue* NoScript(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) { return result; }
+const ScriptTableEntry kFoo = {"foo", NoScript};
+
+TEST_F(Binding, LocalNamesComeFromTheFunctionChunk) {
+    LocalsImage f;
+    f.image.push_back(0);
+    const uint32_t step = f.Name("tsl_Object_objSlime_Step_0"), script = f.Name("tsl_Script_foo");
+    const uint32_t i = f.Name("i"), total = f.Name("total"), other = f.Name("other");
+    for (uint32_t w : {2u, step, 2u, i, total, script, 1u, other}) f.Word(w);
+
+    ASSERT_TRUE(f.Load(f.block.size()));
+    struct Case {
+        const char* function;
+        int32_t kind;
+        int32_t id;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"tsl_Object_objSlime_Step_0", VARIABLE_SCOPE_LOCAL, 100001, "total"},
+        {"tsl_Object_objSlime_Step_0", -12, 100000, "i"},
+        {"tsl_Object_objSlime_Step_0", VARIABLE_SCOPE_LOCAL, 100002, "<unknown variable>"},
+        {"tsl_Script_foo", VARIABLE_SCOPE_LOCAL, 100000, "other"},
+        {"foo", VARIABLE_SCOPE_LOCAL, 100000, "<unknown variable>"},  // the script is tried only with the collector
+        {nullptr, VARIABLE_SCOPE_LOCAL, 100000, "<unknown variable>"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(Variable_GetName(c.function, c.kind, c.id), c.name);
+
+    Script_Add("foo", &kFoo, 0);
+    gcEnabled = true;
+    EXPECT_STREQ(Variable_GetName("foo", VARIABLE_SCOPE_LOCAL, 100000), "other");
+    gcEnabled = false;
+}
+
+TEST_F(Binding, AShortOrWrongLocalsBlockLoadsNothing) {
+    LocalsImage f;
+    const uint32_t fn = f.Name("fn"), a = f.Name("a");
+    for (uint32_t w : {1u, fn, 1u, a}) f.Word(w);
+    for (size_t size = 0; size < f.block.size(); ++size) {
+        EXPECT_FALSE(f.Load(size)) << size;
+        EXPECT_STREQ(Variable_GetName("fn", VARIABLE_SCOPE_LOCAL, 100000), "<unknown variable>");
+    }
+    ASSERT_TRUE(f.Load(f.block.size()));
+    EXPECT_STREQ(Variable_GetName("fn", VARIABLE_SCOPE_LOCAL, 100000), "a");
+
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> words;
+    };
+    const Case cases[] = {
+        {"name outside the image", {1, 999, 0}},
+        {"local name outside the image", {1, fn, 1, 999}},
+        {"forged function count", {0x40000000, fn, 0}},
+        {"forged local count", {1, fn, 0x40000000, a}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalsImage bad;
+        bad.image = f.image;
+        for (uint32_t w : c.words) bad.Word(w);
+        EXPECT_FALSE(bad.Load(bad.block.size()));
+        EXPECT_STREQ(Variable_GetName("fn", VARIABLE_SCOPE_LOCAL, 100000), "<unknown variable>");
+    }
+    // A name that runs into the end of the image has no terminator.
+    LocalsImage open;
+    open.image = {'f', 'n'};
+    for (uint32_t w : {1u, 0u, 0u}) open.Word(w);
+    EXPECT_FALSE(open.Load(open.block.size()));
 }
 
 }  // namespace

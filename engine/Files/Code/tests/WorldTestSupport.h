@@ -1,0 +1,109 @@
+// A small world for the variable-access, with-loop and support-interface tests: a running room
+// and three objects (objEnemy, its child objSlime, objRock), instances placed in them, the
+// change lists, a global object and an empty built-in variable table. Raised errors are
+// recorded instead of ending the process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/Files/Code/BuiltinRegistry.h"
+#include "engine/Files/Code/CallStack.h"
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/VariableNames.h"
+#include "engine/Files/Code/Variables.h"
+#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/tests/ValueTestSupport.h"
+#include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Script/Script.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
+
+namespace worldtest {
+
+enum : int32_t { OBJ_ENEMY = 0, OBJ_SLIME = 1, OBJ_ROCK = 2, OBJ_UNKNOWN = 77 };
+
+class World : public valuetest::ErrorRecorder {
+protected:
+    void SetUp() override {
+        ErrorRecorder::SetUp();
+        Variable_InitNameTables(8, 8);
+        BuiltinVar_Shutdown();
+        BuiltinVar_Init();
+        Builtin_Shutdown();
+        Script_Reset();
+        g_InstanceSlotCount = 8;
+        GlobalObject_Create(4);
+        AddObject(OBJ_ENEMY, "objEnemy", -1);
+        AddObject(OBJ_SLIME, "objSlime", OBJ_ENEMY);
+        AddObject(OBJ_ROCK, "objRock", -1);
+        Object_LinkParents();
+        CurrentRoom = &room;
+        ArrayBoundsError = ArrayBoundsErrorRecord{};
+    }
+
+    void TearDown() override {
+        for (CInstance* i : instances) {
+            Object_RemoveInstance(Object_GetByIndex(i->object_index), i);
+            g_InstanceIdMap.Delete(i->id);
+            delete i;
+        }
+        instances.clear();
+        ChangeList_Clear(&AddedInstances);
+        ChangeList_Clear(&ObjectChangedInstances);
+        CurrentRoom = nullptr;
+        Object_FreeAll();
+        ZQObjectBase_Free(g_GlobalObject, false);
+        ZQObjectBase_FreePool();
+        g_GlobalObject = nullptr;
+        g_InstanceSlotCount = 0;
+        g_CallstackHead = nullptr;
+        BuiltinVar_Shutdown();
+        Builtin_Shutdown();
+        Script_Reset();
+        ErrorRecorder::TearDown();
+    }
+
+    static void AddObject(int32_t index, const char* name, int32_t parent) {
+        auto* object = new CObjectResource(index);
+        object->SetName(name);
+        object->parentIndex = parent;
+        Object_Insert(object);
+    }
+
+    enum Where { IN_ROOM, ADDED, OBJECT_CHANGED };
+
+    // An instance of the object with that id, in the id map and either in the room (ordered
+    // by depth) and its object's lists, or only in a change list.
+    CInstance* Spawn(int32_t object, int32_t id, float depth = 0, uint32_t flags = 0, Where where = IN_ROOM) {
+        auto* i = new CInstance(0, 0, id, object, false);
+        i->depth = depth;
+        i->instanceFlags = flags;
+        instances.push_back(i);
+        g_InstanceIdMap.Insert(id, i);
+        switch (where) {
+            case IN_ROOM:
+                InstanceList_InsertByDepth(&room.active, i);
+                Object_AddInstance(Object_GetByIndex(object), i);
+                break;
+            case ADDED: ChangeList_Add(&AddedInstances, i); break;
+            case OBJECT_CHANGED: ChangeList_Add(&ObjectChangedInstances, i); break;
+        }
+        return i;
+    }
+
+    // Game variable slot 0 of an instance, as a short text ("x" when unset).
+    static std::string Slot(CInstance* i, int32_t n = 0) {
+        ScriptValue* cell = i->FindSlotCell(n);
+        return cell ? valuetest::Show(cell) : "x";
+    }
+
+    CRoom room;
+    std::vector<CInstance*> instances;
+};
+
+constexpr int32_t kSlot0 = VARIABLE_SLOT_BASE;
+
+}  // namespace worldtest

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Object/Object.h"
+
+namespace {
+
+class Objects : public testing::Test {
+protected:
+    void TearDown() override { Object_FreeAll(); }
+
+    static CObjectResource* Add(int32_t index, const char* name, int32_t parent) {
+        auto* object = new CObjectResource(index);
+        object->SetName(name);
+        object->parentIndex = parent;
+        Object_Insert(object);
+        return object;
+    }
+
+    static std::string Ids(const ObjectInstanceList& list) {
+        std::string ids;
+        for (const ObjectInstanceNode* n = list.head; n; n = n->next) ids += std::to_string(n->instance->id % 10);
+        return ids + "/" + std::to_string(list.count);
+    }
+};
+
+TEST_F(Objects, InstancesJoinTheRecursiveListsOfEveryAncestor) {
+    CObjectResource* root = Add(0, "objRoot", -1);
+    CObjectResource* middle = Add(1, "objMiddle", 0);
+    CObjectResource* leaf = Add(2, "objLeaf", 1);
+    CObjectResource* other = Add(3, "objOther", -1);
+    Object_LinkParents();
+    CInstance a(0, 0, 100001, 2, false), b(0, 0, 100002, 1, false), c(0, 0, 100003, 2, false);
+    Object_AddInstance(leaf, &a);
+    Object_AddInstance(middle, &b);
+    Object_AddInstance(leaf, &c);
+
+    EXPECT_EQ(Ids(leaf->instances), "13/2");
+    EXPECT_EQ(Ids(leaf->instancesRecursive), "13/2");
+    EXPECT_EQ(Ids(middle->instances), "2/1");
+    EXPECT_EQ(Ids(middle->instancesRecursive), "123/3");
+    EXPECT_EQ(Ids(root->instancesRecursive), "123/3");
+    EXPECT_EQ(Ids(root->instances), "/0");
+
+    Object_RemoveInstance(leaf, &a);
+    Object_RemoveInstance(other, &b);  // not there: nothing changes
+    EXPECT_EQ(Ids(leaf->instancesRecursive), "3/1");
+    EXPECT_EQ(Ids(middle->instancesRecursive), "23/2");
+    EXPECT_EQ(Ids(root->instancesRecursive), "23/2");
+    Object_RemoveInstance(middle, &b);
+    Object_RemoveInstance(leaf, &c);
+    EXPECT_EQ(Ids(root->instancesRecursive), "/0");
+}
+
+TEST_F(Objects, LookupsByIndex) {
+    Add(0, "objRoot", -1);
+    Add(4, "", 0);
+    Add(5, "objLoop", 6);
+    Add(6, "objLoopBack", 5);  // a parent cycle from a broken data file
+    Object_LinkParents();
+    EXPECT_EQ(g_ObjectCount, 7);
+    EXPECT_STREQ(Object_GetName(0), "objRoot");
+    EXPECT_STREQ(Object_GetName(4), "<undefined>");  // no name
+    EXPECT_STREQ(Object_GetName(2), "<undefined>");  // no object
+    EXPECT_FALSE(Object_Exists(2));
+    EXPECT_TRUE(Object_GetByIndex(4)->IsDescendantOf(0));
+    EXPECT_FALSE(Object_GetByIndex(0)->IsDescendantOf(0));
+    EXPECT_FALSE(Object_GetByIndex(5)->IsDescendantOf(0));  // ends although the chain never does
+    EXPECT_TRUE(Object_GetByIndex(5)->IsDescendantOf(5));
+
+    CInstance i(0, 0, 100001, 5, false);
+    Object_AddInstance(Object_GetByIndex(5), &i);  // the cycle does not trap the walk either
+    Object_RemoveInstance(Object_GetByIndex(5), &i);
+    EXPECT_EQ(Object_GetByIndex(6)->instancesRecursive.count, 0);
+
+    Add(0, "objNewRoot", -1);  // replaces the old object
+    EXPECT_STREQ(Object_GetName(0), "objNewRoot");
+}
+
+}  // namespace

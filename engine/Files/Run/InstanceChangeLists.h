@@ -1,0 +1,23 @@
+// The instance change lists: instances added to the room, instances whose object changed and
+// instances whose depth changed during an event phase. The step folds them into the room
+// after each phase; until then with-loops and target access find instances through them.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+struct InstanceChangeList {
+    CInstance** items;
+    int32_t count;
+    int32_t capacity;
+};
+
+extern InstanceChangeList AddedInstances;
+extern InstanceChangeList ObjectChangedInstances;
+extern InstanceChangeList DepthChangedInstances;
+
+void ChangeList_Add(InstanceChangeList* list, CInstance* instance);
+// Removes the instance, keeping the order of the others.
+void ChangeList_Remove(InstanceChangeList* list, CInstance* instance);
+void ChangeList_Clear(InstanceChangeList* list);

@@ -1,0 +1,60 @@
+// The link record through which the engine reaches the compiled game's tables: its variable
+// and function references (bound by name at load) and its script table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CInstance;
+struct CallstackRecord;
+struct ScriptValue;
+
+struct VariableRef {
+    const char* name;
+    int32_t id;  // the game's own variables: slot order 0, 1, 2...; every other name -1 until bound
+};
+
+struct FunctionRef {
+    const char* name;
+    int32_t id;  // call id once bound: registry index, 100000 + script, 500000 + extension
+};
+
+// A compiled script: (self, other, result, argument count, arguments) -> result.
+using ScriptFunction = ScriptValue* (*)(CInstance* self, CInstance* other, ScriptValue* result,
+                                        int32_t argumentCount, ScriptValue** args);
+// A compiled event handler or code body: (self, other).
+using EventFunction = void (*)(CInstance* self, CInstance* other);
+
+// One code body of the compiled game, by code index: a script (function) or an event handler
+// or other code body (event). Code records run event with (self, other), or function with
+// their result; the script table holds the entries that have a function.
+struct ScriptTableEntry {
+    const char* name;
+    ScriptFunction function;
+    EventFunction event = nullptr;
+};
+
+struct GameLinkRecord {
+    const uint8_t* embeddedImage;  // a data-file image in memory; null: read the file from disk
+    size_t embeddedImageSize;
+    int32_t globalVariableCount;
+    int32_t instanceVariableCount;
+    int32_t scriptCount;
+    VariableRef** variableRefs;  // null-terminated
+    FunctionRef** functionRefs;  // null-terminated
+    ScriptTableEntry* scriptTable;  // scriptCount entries
+    CallstackRecord** callstackTop;
+};
+
+// The compiled game's link record; null until the game is loaded.
+extern GameLinkRecord* g_GameLink;
+// The game's number of global variable slots, from the record when it gives one.
+extern int32_t g_GlobalVariableCount;
+
+// Binds the compiled game to the engine: builds the script table from the record's code
+// bodies, binds every variable reference to a built-in variable or a slot id (naming the
+// game's own variables' slots in the instance and global name lists) and every function
+// reference to its call id. A function name that nothing answers to fails the load: the
+// error is shown and the process ends with exit code 1 (or the game, when launched from
+// another game); false is returned when that exit comes back.
+bool GameLink_Bind(GameLinkRecord* record);
