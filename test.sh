@@ -9,3 +9,11 @@ BUILD="$ROOT/build/test"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The loader's fuzz target needs clang's libFuzzer: a second, small clang build of just that
+# target, fuzzed for a bounded 20 seconds from writer-made seed files.
+FUZZ="$ROOT/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWL_SANITIZE=ON \
+  -DWL_BUILD_TESTS=OFF -DWL_BUILD_BENCH=OFF
+cmake --build "$FUZZ" --parallel "$(nproc)" --target wl_loader_fuzz wl_loader_fuzz_seeds
+ctest --test-dir "$FUZZ/tools/fuzz" --output-on-failure --timeout 120

@@ -25,11 +25,16 @@ void DataFileWriter::F64(double v) { Bytes(&v, 8); }
 
 // The file format is little-endian, as is every machine this builds on.
 void DataFileWriter::Bytes(const void* data, size_t size) {
+    // Offsets in the file are 32-bit: a file that outgrows them cannot be written.
+    if (size > UINT32_MAX - m_data.size()) throw std::length_error("data file larger than 4 GiB");
     const auto* p = static_cast<const uint8_t*>(data);
     m_data.insert(m_data.end(), p, p + size);
 }
 
-void DataFileWriter::Zeros(size_t count) { m_data.resize(m_data.size() + count, 0); }
+void DataFileWriter::Zeros(size_t count) {
+    if (count > UINT32_MAX - m_data.size()) throw std::length_error("data file larger than 4 GiB");
+    m_data.resize(m_data.size() + count, 0);
+}
 
 void DataFileWriter::AlignTo(size_t alignment) {
     while (alignment > 1 && m_data.size() % alignment != 0) m_data.push_back(0);

@@ -19,19 +19,10 @@ namespace {
 
 constexpr int32_t kSlotIdBase = 100000;
 
-// A load that cannot bind the game ends here: the error is shown, then the process ends with
-// exit code 1 (the game, when another game launched this run).
 bool FailLoad(const char* format, const char* name) {
     char message[1024];
     std::snprintf(message, sizeof message, format, name ? name : "(null)");
-    Error_Display(message, true);
-    g_ExitCode = 1;
-    if (g_LaunchedFromGame) {
-        F_GameEnd_Direct(0, nullptr);
-    } else {
-        FatalExit_Exit(1);
-    }
-    return false;
+    return GameLink_FailLoad(message);
 }
 
 int32_t CountReferences(VariableRef** refs) {
@@ -97,6 +88,17 @@ bool BindFunctions(const GameLinkRecord& record) {
 }
 
 }  // namespace
+
+bool GameLink_FailLoad(const char* message) {
+    Error_Display(message, true);
+    g_ExitCode = 1;
+    if (g_LaunchedFromGame) {
+        F_GameEnd_Direct(0, nullptr);
+    } else {
+        FatalExit_Exit(1);
+    }
+    return false;
+}
 
 bool GameLink_Bind(GameLinkRecord* record) {
     g_GameLink = record;

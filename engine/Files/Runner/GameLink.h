@@ -58,3 +58,8 @@ extern int32_t g_GlobalVariableCount;
 // error is shown and the process ends with exit code 1 (or the game, when launched from
 // another game); false is returned when that exit comes back.
 bool GameLink_Bind(GameLinkRecord* record);
+
+// A load that cannot go on ends here: the message is shown, then the process ends with exit
+// code 1 (the game, when another game launched this run). Returns false when that exit comes
+// back.
+bool GameLink_FailLoad(const char* message);

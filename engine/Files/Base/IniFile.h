@@ -1,0 +1,47 @@
+// An INI file: "[section]" lines and "key=value" lines, read once and kept as texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct IniKey {
+    char* name;
+    char* value;
+    IniKey* next;
+};
+
+struct IniSection {
+    char* name;
+    IniKey* keys;
+    IniSection* next;
+};
+
+class IniFile {
+public:
+    // Reads and parses the file when load is set; a missing or unreadable file leaves the
+    // object empty (every read gives its default).
+    IniFile(const char* fileName, bool load);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    // Replaces the contents with the parse of text (length bytes; it need not end in a NUL).
+    void Parse(const char* text, size_t length);
+    bool Loaded() const { return m_loaded; }
+    const char* FileName() const { return m_fileName; }
+
+    // Section and key names match without regard to case; the first match wins.
+    IniKey* FindKey(const char* section, const char* key) const;
+    // The value read as a decimal integer (clamped to the 32-bit range), or the default when
+    // the section or key is absent.
+    int32_t ReadInt(const char* section, const char* key, int32_t defaultValue) const;
+    // The value text (owned by this object), or the default when absent.
+    const char* ReadString(const char* section, const char* key, const char* defaultValue) const;
+
+private:
+    void Clear();
+
+    char* m_fileName;
+    IniSection* m_sections = nullptr;
+    bool m_loaded = false;
+};

@@ -1,0 +1,231 @@
+// Finding and reading the game data file and the files beside it.
+#include <cstdio>
+#include <cstring>
+
+#include "engine/Files/Base/IniFile.h"
+#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Function/GameFunctions.h"
+#include "engine/Files/Option/Options.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/DataFile.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Support/Support.h"
+#include "engine/Platform/MemoryManager.h"
+
+char* g_GameFile = nullptr;
+char* g_LaunchingGameFile = nullptr;
+
+namespace {
+
+constexpr const char* kWadTag = "WAD file";
+constexpr const char* kTextTag = "Files/Runner/LoadGame";
+// The allocator records 32-bit sizes; no data file comes near this.
+constexpr long kMaxFileBytes = 0x7FFF0000L;
+
+uint32_t U32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+bool IsContainer(const uint8_t* image, size_t size) {
+    return size >= 4 && (std::memcmp(image, "FORM", 4) == 0 || std::memcmp(image, "MROF", 4) == 0);
+}
+
+char* CopyText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, kTextTag, __LINE__, false));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+// The whole file in a new block; null when it cannot be read.
+uint8_t* ReadWholeFile(const char* path, size_t* size) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return nullptr;
+    uint8_t* data = nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
+    if (length >= 0 && length <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
+        data = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(length) + 1, kWadTag, __LINE__, false));
+        if (std::fread(data, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
+            MemoryManager_Free(data);
+            data = nullptr;
+        } else {
+            *size = static_cast<size_t>(length);
+        }
+    }
+    std::fclose(file);
+    return data;
+}
+
+// Ends the process with exit code 1 (the game, when another game launched this run).
+void ExitLoad() {
+    g_ExitCode = 1;
+    if (g_LaunchedFromGame) {
+        F_GameEnd_Direct(0, nullptr);
+    } else {
+        FatalExit_Exit(1);
+    }
+}
+
+// game file with everything from its last separator replaced by name ("/options.ini").
+char* Beside(const char* gameFile, const char* name) {
+    const char* slash = std::strrchr(gameFile, '/');
+    const char* backslash = std::strrchr(gameFile, '\\');
+    if (!slash || (backslash && backslash > slash)) slash = backslash;
+    const size_t keep = slash ? static_cast<size_t>(slash - gameFile) : 0;
+    const size_t nameLength = std::strlen(name);
+    char* path = static_cast<char*>(MemoryManager_Alloc(keep + nameLength + 1, kTextTag, __LINE__, false));
+    std::memcpy(path, gameFile, keep);
+    std::memcpy(path + keep, name, nameLength + 1);
+    return path;
+}
+
+void LoadOptionsFile(const char* gameFile) {
+    char* path = Beside(gameFile, "/options.ini");
+    g_StartupConsole->Output("Checking if INIFile exists at %s\n", path);
+    if (Platform_FileExists(path)) {
+        g_StartupConsole->Output("INIFile %s Exists, loading....\n", path);
+        // A launched run keeps the launcher's options.
+        if (!(g_LaunchedFromGame && g_LoadedFile.optionsFile)) {
+            delete g_LoadedFile.optionsFile;
+            g_LoadedFile.optionsFile = new IniFile(path, true);
+        }
+        EngineOptions_ReadIni(g_LoadedFile.optionsFile);
+    }
+    MemoryManager_Free(path);
+}
+
+// The debug-information file: the same container; a damaged one is dropped, the game still runs.
+void LoadDebugInformation(const char* gameFile) {
+    const char* dot = std::strrchr(gameFile, '.');
+    const size_t stem = dot ? static_cast<size_t>(dot - gameFile) : std::strlen(gameFile);
+    char* path = static_cast<char*>(MemoryManager_Alloc(stem + sizeof ".zqdebug", kTextTag, __LINE__, false));
+    std::memcpy(path, gameFile, stem);
+    std::memcpy(path + stem, ".zqdebug", sizeof ".zqdebug");
+    LoadedGameFile& f = g_LoadedFile;
+    size_t size = 0;
+    uint8_t* image = Platform_FileExists(path) ? ReadWholeFile(path, &size) : nullptr;
+    MemoryManager_Free(path);
+    if (!image) return;
+    const uint8_t* info = nullptr;
+    const uint8_t* scripts = nullptr;
+    const uint8_t* instances = nullptr;
+    bool sound = size >= 8 && IsContainer(image, size) && static_cast<uint64_t>(U32(image + 4)) + 8 == size;
+    for (size_t at = 8; sound && at < size;) {
+        if (size - at < 8 || U32(image + at + 4) > size - at - 8) {
+            sound = false;
+            break;
+        }
+        const uint32_t length = U32(image + at + 4);
+        char tag[5] = {0};
+        std::memcpy(tag, image + at, 4);
+        for (char& c : tag) {
+            if (c != 0 && (c < 0x20 || c >= 0x7F)) c = '?';
+        }
+        g_StartupConsole->Output("Process Chunk: %s   %d\n", tag, static_cast<int32_t>(length));
+        const uint8_t* payload = image + at + 8;
+        if (length >= 4 && std::memcmp(tag, "DBGI", 4) == 0) info = payload + 4;
+        if (length >= 4 && std::memcmp(tag, "SCPT", 4) == 0) scripts = payload + 4;
+        if (length >= 4 && std::memcmp(tag, "INST", 4) == 0) instances = payload;
+        at += 8 + static_cast<size_t>(length);
+    }
+    if (!sound) {
+        g_DebugConsole->Output("The debug information file is damaged and is not used\n");
+        MemoryManager_Free(image);
+        return;
+    }
+    MemoryManager_Free(f.debugImage);
+    f.debugImage = image;
+    f.debugImageSize = size;
+    f.debugInfo = info;
+    f.debugScripts = scripts;
+    f.debugInstances = instances;
+}
+
+}  // namespace
+
+void DataFile_SetImage(const uint8_t* image, size_t size) {
+    if (image && image == g_LoadedFile.image) return;
+    MemoryManager_Free(g_LoadedFile.image);
+    g_LoadedFile.image = nullptr;
+    g_LoadedFile.imageSize = 0;
+    if (!image) return;
+    g_LoadedFile.image = static_cast<uint8_t*>(MemoryManager_Alloc(size ? size : 1, kWadTag, __LINE__, false));
+    std::memcpy(g_LoadedFile.image, image, size);
+    g_LoadedFile.imageSize = size;
+}
+
+void RunnerLoadGame() {
+    g_StartupConsole->Output("RunnerLoadGame: %s\n", g_GameFile ? g_GameFile : "");
+    GameLinkRecord* link = g_GameLink;
+    if (link) g_LoadedFile.codeCount = link->scriptCount;
+
+    const bool embedded = link && link->embeddedImage;
+    char* resolved = nullptr;
+    if (embedded) {
+        // The image is linked into the program; files beside it are looked for beside the game file.
+        resolved = CopyText(g_GameFile ? g_GameFile : "", g_GameFile ? std::strlen(g_GameFile) : 0);
+    } else if (g_GameFile && *g_GameFile) {
+        resolved = CopyText(g_GameFile, std::strlen(g_GameFile));
+    } else {
+        char* chosen = g_Headless ? nullptr : Platform_ChooseGameFile();
+        if (!chosen) {
+            ExitLoad();
+            return;
+        }
+        resolved = CopyText(chosen, std::strlen(chosen));
+        MemoryManager_Free(chosen);
+    }
+    g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved);
+    MemoryManager_Free(g_GameFile);
+    g_GameFile = resolved;
+    g_StartupConsole->Output("ZQG Game launching. Game file: %s\n", g_GameFile);
+
+    LoadOptionsFile(g_GameFile);
+    LoadDebugInformation(g_GameFile);
+
+    g_StartupConsole->Output("Reading File %s\n", g_GameFile);
+    if (embedded) {
+        DataFile_SetImage(link->embeddedImage, link->embeddedImageSize);
+    } else {
+        DataFile_SetImage(nullptr, 0);
+        size_t size = 0;
+        uint8_t* data = ReadWholeFile(g_GameFile, &size);
+        if (data) {
+            g_LoadedFile.image = data;
+            g_LoadedFile.imageSize = size;
+            g_StartupConsole->Output("Loaded File %s(%d)\n", g_GameFile, static_cast<int32_t>(size));
+        } else {
+            g_OutputConsole->Output("FAILED to load File %s\n", g_GameFile);
+        }
+    }
+    if (g_LoadedFile.image && IsContainer(g_LoadedFile.image, g_LoadedFile.imageSize)) {
+        g_StartupConsole->Output("IFF wad found\n");
+    }
+    if (!g_LoadedFile.image) {
+        char message[1200];
+        std::snprintf(message, sizeof message, "Unable to find game!!: %s", g_GameFile);
+        Platform_ShowMessage(message);
+        ExitLoad();
+        return;
+    }
+    if (!g_LaunchingGameFile) g_LaunchingGameFile = CopyText(g_GameFile, std::strlen(g_GameFile));
+}
+
+bool LoadGameData() {
+    g_StartupConsole->Output("LoadGameData()\n");
+    return Chunk_Dispatch(g_LoadedFile.image, g_LoadedFile.imageSize);
+}
+
+void FreeGameData() {
+    LoadedGameFile& f = g_LoadedFile;
+    MemoryManager_Free(f.image);
+    MemoryManager_Free(f.debugImage);
+    MemoryManager_Free(f.kept);
+    delete f.optionsFile;
+    f = LoadedGameFile{};
+    g_GameHeader = GameHeader{};
+}
