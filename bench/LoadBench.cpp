@@ -62,7 +62,7 @@ std::vector<uint8_t> BuildImage() {
     std::vector<ScriptDef> scripts(kSmallRecords);
     std::vector<CodeEntryDef> code(kSmallRecords);
     for (int i = 0; i < kSmallRecords; ++i) {
-        code[i].name = "gml_Script_scr" + std::to_string(i);
+        code[i].name = "tsl_Script_scr" + std::to_string(i);
         scripts[i].name = "scr" + std::to_string(i);
         scripts[i].codeIndex = static_cast<uint32_t>(i);
     }

@@ -63,7 +63,7 @@ std::vector<uint8_t> CurrentFormat() {
     w.BeginChunk("CODE");
     std::vector<datafile::Label> entries = w.OffsetList(1);
     w.Bind(entries[0]);
-    w.StringRef("gml_Script_seed");
+    w.StringRef("tsl_Script_seed");
     w.U32(24);
     w.U32(0);
     w.U32(8);  // the bytecode starts 8 bytes after this word, right after the entry
@@ -131,7 +131,7 @@ std::vector<uint8_t> OldFormat() {
     w.BeginChunk("CODE");
     std::vector<datafile::Label> entries = w.OffsetList(1);
     w.Bind(entries[0]);
-    w.StringRef("gml_Script_old");
+    w.StringRef("tsl_Script_old");
     w.U32(12);
     const uint32_t code = w.Position();
     w.U32(0x13000000);

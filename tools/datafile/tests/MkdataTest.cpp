@@ -51,23 +51,23 @@ const char* const kManifest = R"({
              "windowHeight": 240, "flags": 32768, "frameRate": 60},
   "options": {"newAudio": true, "constants": {"@@SleepMargin": "2"}},
   "pageSize": 256,
-  "code": ["gml_Object_objBall_Create_0", "gml_Script_scrHello"],
-  "globalScripts": ["gml_Script_scrHello"],
+  "code": ["tsl_Object_objBall_Create_0", "tsl_Script_scrHello"],
+  "globalScripts": ["tsl_Script_scrHello"],
   "sprites": [{"name": "sprBall", "images": ["red.png", "red.png"], "xOrigin": 1}],
   "objects": [{"name": "objBall", "sprite": "sprBall",
-               "events": [{"type": 0, "code": "gml_Object_objBall_Create_0"}]}],
+               "events": [{"type": 0, "code": "tsl_Object_objBall_Create_0"}]}],
   "rooms": [{"name": "rmStart", "width": 320, "height": 240,
              "instances": [{"object": "objBall", "x": 10, "y": 20},
                            {"object": "objBall", "x": 30, "y": 40, "id": 100050}]},
             {"name": "rmSecond"}],
-  "scripts": [{"name": "scrHello", "code": "gml_Script_scrHello"}],
+  "scripts": [{"name": "scrHello", "code": "tsl_Script_scrHello"}],
   "audioGroups": ["audiogroup_default"],
   "sounds": [{"name": "sndBeep", "file": "beep.wav", "data": "beep.wav"}],
   "shaders": [{"name": "shPlain", "vertex": "plain.vsh", "fragment": "plain.fsh",
                "attributes": ["in_Position"]}],
   "fonts": [{"name": "fntMain", "size": 12, "image": "red.png",
              "glyphs": [{"char": 65, "x": 0, "y": 0, "w": 2, "h": 3}, {"char": 32, "w": 1, "h": 1}]}],
-  "timelines": [{"name": "tlIntro", "moments": [{"time": 0, "code": "gml_Script_scrHello"}, {"time": 30}]}]
+  "timelines": [{"name": "tlIntro", "moments": [{"time": 0, "code": "tsl_Script_scrHello"}, {"time": 30}]}]
 })";
 
 TEST_F(MkdataTest, BuildsEveryChunkTheManifestNames) {
@@ -91,7 +91,7 @@ TEST_F(MkdataTest, BuildsEveryChunkTheManifestNames) {
     const size_t code = PayloadOf(file, "CODE");
     ASSERT_EQ(WordAt(file, code), 2u);
     const size_t script = WordAt(file, code + 8);
-    EXPECT_EQ(TextAt(file, WordAt(file, script)), "gml_Script_scrHello");
+    EXPECT_EQ(TextAt(file, WordAt(file, script)), "tsl_Script_scrHello");
     EXPECT_EQ(WordAt(file, script + 4), 0u);  // compiled code: no bytecode
     EXPECT_EQ(WordAt(file, PayloadOf(file, "GLOB") + 4), 1u);
 

@@ -121,11 +121,11 @@ TEST_F(ErrorTest, ReportHeaderNamesWhatWasRunning) {
         const ErrorCodePosition* position;  // null: not in bytecode
         std::string expected;               // the report between the two '#' rules
     };
-    const ErrorCodePosition userEvent = {"gml_Object_objDoor_Other_13", true, "tsl_Object_objDoor_Other_13", 7, "x = y;"};
+    const ErrorCodePosition userEvent = {"tsl_Object_objDoor_Other_13", true, "tsl_Object_objDoor_Other_13", 7, "x = y;"};
     const ErrorCodePosition endsInLetters = {"code", true, "tsl_Object_objDoor_Step", 2, "go()"};
-    const ErrorCodePosition otherFile = {"gml_Script_scrMove", true, "scrMove", 3, "move()"};
-    const ErrorCodePosition noFile = {"gml_Script_scrMove", true, nullptr, 3, "move()"};
-    const ErrorCodePosition noDebugInfo = {"gml_Script_scrMove", false, nullptr, 0, nullptr};
+    const ErrorCodePosition otherFile = {"tsl_Script_scrMove", true, "scrMove", 3, "move()"};
+    const ErrorCodePosition noFile = {"tsl_Script_scrMove", true, nullptr, 3, "move()"};
+    const ErrorCodePosition noDebugInfo = {"tsl_Script_scrMove", false, nullptr, 0, nullptr};
     const Case cases[] = {
         {"create", {0, 0, 3, 1, 0, nullptr, false}, false, nullptr,
          "ERROR in\naction number 2\nof Create Event\nfor object <undefined>:\n\n\nboom\n"},
@@ -150,10 +150,10 @@ TEST_F(ErrorTest, ReportHeaderNamesWhatWasRunning) {
          " at scrMove (line 3) - move()\n"},
         {"no file name: the code's name", {8, 0, 0, 0, 0, nullptr, false}, true, &noFile,
          "FATAL ERROR in\naction number 1\nof Draw Event\nfor object <undefined>:\n\n\nboom\n"
-         " at gml_Script_scrMove (line 3) - move()\n"},
+         " at tsl_Script_scrMove (line 3) - move()\n"},
         {"no debug information", {8, 0, 0, 0, 0, nullptr, false}, true, &noDebugInfo,
          "FATAL ERROR in\naction number 1\nof Draw Event\nfor object <undefined>:\n\n\nboom\n"
-         "at gml_Script_scrMove\n"},
+         "at tsl_Script_scrMove\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,14 +168,14 @@ TEST_F(ErrorTest, ReportHeaderNamesWhatWasRunning) {
 }
 
 TEST_F(ErrorTest, CallStackListsTheCallersNewestFirst) {
-    CallstackRecord event = {nullptr, "gml_Object_objPlayer_Step_0", 11};
+    CallstackRecord event = {nullptr, "tsl_Object_objPlayer_Step_0", 11};
     CallstackRecord builtin = {&event, "array_foreach", -1};
-    CallstackRecord script = {&builtin, "gml_Script_scrHit", 2};
+    CallstackRecord script = {&builtin, "tsl_Script_scrHit", 2};
     g_CallstackHead = &script;  // the failing code itself is named by the header, not listed
     Error_Report("boom", false);
     const std::string text = LastText();
     const std::string tail = kHashRule + kDashRule + "called from - array_foreach\n" +
-                             "called from - gml_Object_objPlayer_Step_0 (line 11)\n";
+                             "called from - tsl_Object_objPlayer_Step_0 (line 11)\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }

@@ -569,7 +569,7 @@ TEST_F(DataFileTest, OldFormatCodeIsConvertedToTheCurrentOpcodes) {
     w.BeginChunk("CODE");
     std::vector<datafile::Label> entries = w.OffsetList(1);
     w.Bind(entries[0]);
-    w.StringRef("gml_Script_a");
+    w.StringRef("tsl_Script_a");
     w.U32(24);
     const uint32_t code = w.Position();
     w.U32(0x01000000);                 // old 1 -> 5
