@@ -10,27 +10,15 @@
 #include "engine/Files/Code/ValueState.h"
 #include "engine/Files/Code/ValueText.h"
 #include "engine/Platform/MemoryManager.h"
+#include "engine/Files/Code/tests/ValueTestSupport.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Var {
-    ScriptValue v;
-    Var() { ScriptValue_SetUndefined(&v); }
-    Var(const Var&) = delete;
-    Var& operator=(const Var&) = delete;
-    ~Var() { ScriptValue_Free(&v); }
-    ScriptValue* operator&() { return &v; }
-};
-
-constexpr int32_t At(int32_t row, int32_t column) { return row * ARRAY_ROW_STRIDE + column; }
-
-void PutReal(ScriptValue* array, int32_t packed, double d) {
-    Var tmp;
-    ScriptValue_SetReal(&tmp, d);
-    ScriptValue_SetIndexed(array, &tmp, packed);
-}
+using valuetest::At;
+using valuetest::PutReal;
+using valuetest::Var;
 
 void PutText(ScriptValue* array, int32_t packed, const char* text) {
     Var tmp;

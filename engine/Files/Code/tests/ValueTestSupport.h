@@ -98,6 +98,24 @@ struct Val {
     std::string Show() const { return valuetest::Show(&v); }
 };
 
+// A value cell that starts undefined and releases what it holds.
+struct Var {
+    ScriptValue v;
+    Var() { ScriptValue_SetUndefined(&v); }
+    Var(const Var&) = delete;
+    Var& operator=(const Var&) = delete;
+    ~Var() { ScriptValue_Free(&v); }
+    ScriptValue* operator&() { return &v; }
+};
+
+constexpr int32_t At(int32_t row, int32_t column) { return row * ARRAY_ROW_STRIDE + column; }
+
+inline void PutReal(ScriptValue* array, int32_t packed, double d) {
+    Var tmp;
+    ScriptValue_SetReal(&tmp, d);
+    ScriptValue_SetIndexed(array, &tmp, packed);
+}
+
 // Records every raised error instead of ending the process.
 class ErrorRecorder : public ::testing::Test {
 protected:
