@@ -13,12 +13,15 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "tools/datafile/BackgroundsWriter.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/ExtensionsWriter.h"
 #include "tools/datafile/FontsWriter.h"
 #include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/LanguageWriter.h"
 #include "tools/datafile/ObjectsWriter.h"
 #include "tools/datafile/OptionsWriter.h"
 #include "tools/datafile/PathsWriter.h"
@@ -186,6 +189,15 @@ private:
     void ReadShaders(const Node& root);
     void ReadTimelines(const Node& root);
     void ReadFonts(const Node& root);
+    void ReadExtensions(const Node& root);
+    void ReadLanguages(const Node& n);
+    void ReadVariables(const Node& n);
+    void ReadFunctions(const Node& root);
+    void ReadTextureGroups(const Node& root);
+    void ReadEmbeddedImages(const Node& root);
+    TileSetDef ReadTileSet(const Node& n) const;
+    RoomTileDef ReadTile(const Node& n, const Names& images, const char* imageKey);
+    RoomLayerDef ReadLayer(const Node& n, const RoomDef& room);
 
     std::string m_folder;
     HeaderDef m_header;
@@ -211,6 +223,20 @@ private:
     std::vector<ShaderDef> m_shaderDefs;
     std::vector<TimelineDef> m_timelineDefs;
     std::vector<FontDef> m_fontDefs;
+    std::vector<ExtensionPackageDef> m_extensions;
+    bool m_hasLanguages = false;
+    LanguagesDef m_languages;
+    bool m_hasVariables = false;
+    VariablesDef m_variables;
+    bool m_hasFunctions = false;
+    std::vector<FunctionDef> m_functions;
+    std::vector<CodeLocalsDef> m_codeLocals;
+    std::vector<TextureGroupDef> m_textureGroups;
+    std::vector<Node> m_texturePageRefs;  // checked against the page count after packing
+    bool m_hasEmbeddedImages = false;
+    std::vector<EmbeddedImageDef> m_embeddedImages;
+    std::set<int32_t> m_tileIds;
+    int32_t m_largestTileId = 10000000;
     int32_t m_pageSize = 2048;
 };
 
@@ -375,7 +401,7 @@ void Builder::ReadSprites(const Node& root) {
 
 void Builder::ReadBackgrounds(const Node& root) {
     for (const Node& item : Array(root, "backgrounds")) {
-        CheckKeys(item, {"name", "image", "smooth", "transparent", "preload"});
+        CheckKeys(item, {"name", "image", "smooth", "transparent", "preload", "tileSet"});
         BackgroundDef b;
         b.name = StringOf(Get(item, "name"));
         if (Has(item, "image")) {
@@ -385,6 +411,7 @@ void Builder::ReadBackgrounds(const Node& root) {
         b.smooth = Bool(item, "smooth", false);
         b.transparent = Bool(item, "transparent", false);
         b.preload = Bool(item, "preload", false);
+        if (Has(item, "tileSet")) b.tileSet = ReadTileSet(Get(item, "tileSet"));
         m_backgroundDefs.push_back(std::move(b));
     }
 }
@@ -421,7 +448,9 @@ void Builder::ReadRooms(const Node& root) {
     std::set<int32_t> ids;
     for (const Node& item : Array(root, "rooms")) {
         CheckKeys(item, {"name", "caption", "width", "height", "speed", "persistent", "colour",
-                         "showColour", "creationCode", "generation", "instances", "instanceLayer"});
+                         "showColour", "creationCode", "generation", "instances", "instanceLayer",
+                         "viewsEnabled", "clearWindowWithViews", "backgrounds", "views", "tiles",
+                         "layers"});
         RoomDef r;
         r.name = StringOf(Get(item, "name"));
         r.caption = String(item, "caption", "");
@@ -433,6 +462,38 @@ void Builder::ReadRooms(const Node& root) {
         r.showColour = Bool(item, "showColour", true);
         r.creationCode = m_code.Ref(item, "creationCode");
         r.generation = static_cast<uint16_t>(Int(item, "generation", 0, 0, 0xFFFF));
+        r.viewsEnabled = Bool(item, "viewsEnabled", false);
+        r.clearWindowWithViews = Bool(item, "clearWindowWithViews", false);
+        for (const Node& b : Array(item, "backgrounds")) {
+            CheckKeys(b, {"visible", "foreground", "background", "x", "y", "htiled", "vtiled",
+                          "hspeed", "vspeed", "stretch"});
+            RoomBackgroundDef bg;
+            bg.visible = Bool(b, "visible", true);
+            bg.foreground = Bool(b, "foreground", false);
+            bg.index = m_backgrounds.Ref(b, "background");
+            bg.x = static_cast<int32_t>(Int(b, "x", 0));
+            bg.y = static_cast<int32_t>(Int(b, "y", 0));
+            bg.htiled = Bool(b, "htiled", false);
+            bg.vtiled = Bool(b, "vtiled", false);
+            bg.hspeed = static_cast<int32_t>(Int(b, "hspeed", 0));
+            bg.vspeed = static_cast<int32_t>(Int(b, "vspeed", 0));
+            bg.stretch = Bool(b, "stretch", false);
+            r.backgrounds.push_back(bg);
+        }
+        for (const Node& v : Array(item, "views")) {
+            CheckKeys(v, {"visible", "xview", "yview", "wview", "hview", "xport", "yport", "wport",
+                          "hport", "hborder", "vborder", "hspeed", "vspeed", "object"});
+            RoomViewDef view;
+            view.visible = Bool(v, "visible", true);
+            const std::pair<const char*, int32_t*> words[] = {
+                {"xview", &view.xview},     {"yview", &view.yview},   {"wview", &view.wview},
+                {"hview", &view.hview},     {"xport", &view.xport},   {"yport", &view.yport},
+                {"wport", &view.wport},     {"hport", &view.hport},   {"hborder", &view.hborder},
+                {"vborder", &view.vborder}, {"hspeed", &view.hspeed}, {"vspeed", &view.vspeed}};
+            for (const auto& [key, word] : words) *word = static_cast<int32_t>(Int(v, key, *word));
+            view.object = m_objects.Ref(v, "object");
+            r.views.push_back(view);
+        }
         for (const Node& in : Array(item, "instances")) {
             CheckKeys(in, {"object", "x", "y", "id", "creationCode", "xscale", "yscale",
                            "rotation", "colour", "imageIndex", "imageSpeed"});
@@ -466,6 +527,14 @@ void Builder::ReadRooms(const Node& root) {
             layer.depth = static_cast<int32_t>(Int(l, "depth", 0));
             for (const RoomInstanceDef& inst : r.instances) layer.instanceIds.push_back(inst.id);
             r.layers.push_back(std::move(layer));
+        }
+        for (const Node& t : Array(item, "tiles")) r.tiles.push_back(ReadTile(t, m_backgrounds, "background"));
+        for (const Node& l : Array(item, "layers")) r.layers.push_back(ReadLayer(l, r));
+        if (!r.layers.empty()) {
+            if (m_header.version < 6) {
+                Fail(Child(item.path, Has(item, "layers") ? "layers" : "instanceLayer"),
+                     "layers need format version 6 or later");
+            }
             if (!Has(item, "generation")) r.generation = 2;  // a layout generation that has layers
         }
         m_roomDefs.push_back(std::move(r));
@@ -598,10 +667,295 @@ void Builder::ReadFonts(const Node& root) {
     }
 }
 
+// A background's tile set: tileCount * framesPerTile tile indexes, tile after tile.
+TileSetDef Builder::ReadTileSet(const Node& n) const {
+    CheckKeys(n, {"version", "tileWidth", "tileHeight", "borderX", "borderY", "columns",
+                  "framesPerTile", "tileCount", "extra1", "extra2", "tiles"});
+    TileSetDef t;
+    t.version = U32(n, "version", 2);
+    t.tileWidth = static_cast<int32_t>(Int(n, "tileWidth", 0, 0, INT32_MAX));
+    t.tileHeight = static_cast<int32_t>(Int(n, "tileHeight", 0, 0, INT32_MAX));
+    t.borderX = static_cast<int32_t>(Int(n, "borderX", 0, 0, INT32_MAX));
+    t.borderY = static_cast<int32_t>(Int(n, "borderY", 0, 0, INT32_MAX));
+    t.columns = static_cast<int32_t>(Int(n, "columns", 0, 0, INT32_MAX));
+    t.framesPerTile = static_cast<int32_t>(Int(n, "framesPerTile", 1, 1, INT32_MAX));
+    for (const Node& tile : Array(n, "tiles")) t.tiles.push_back(static_cast<uint32_t>(IntOf(tile, 0, UINT32_MAX)));
+    const auto frames = static_cast<size_t>(t.framesPerTile);
+    t.tileCount = static_cast<int32_t>(Int(n, "tileCount", static_cast<int64_t>(t.tiles.size() / frames), 0,
+                                           INT32_MAX));
+    if (t.tiles.size() != static_cast<size_t>(t.tileCount) * frames) {
+        Fail(Child(n.path, "tiles"), "expected tileCount * framesPerTile tile indexes");
+    }
+    t.extra1 = U32(n, "extra1", 0);
+    t.extra2 = U32(n, "extra2", 0);
+    return t;
+}
+
+// A legacy room tile draws part of a background; an asset-layer tile part of a sprite. Ids
+// are unique across the game, like instance ids.
+RoomTileDef Builder::ReadTile(const Node& n, const Names& images, const char* imageKey) {
+    CheckKeys(n, {"x", "y", imageKey, "left", "top", "width", "height", "depth", "id", "xscale",
+                  "yscale", "colour"});
+    RoomTileDef t;
+    t.x = static_cast<int32_t>(Int(n, "x", 0));
+    t.y = static_cast<int32_t>(Int(n, "y", 0));
+    t.sprite = images.Ref(n, imageKey);
+    t.left = static_cast<int32_t>(Int(n, "left", 0, 0, INT32_MAX));
+    t.top = static_cast<int32_t>(Int(n, "top", 0, 0, INT32_MAX));
+    t.width = static_cast<int32_t>(Int(n, "width", 0, 0, INT32_MAX));
+    t.height = static_cast<int32_t>(Int(n, "height", 0, 0, INT32_MAX));
+    t.depth = static_cast<int32_t>(Int(n, "depth", 0));
+    t.id = static_cast<int32_t>(Int(n, "id", m_largestTileId + 1, 10000001, INT32_MAX - 1));
+    if (!m_tileIds.insert(t.id).second) {
+        Fail(Child(n.path, "id"), "tile id " + std::to_string(t.id) + " is used twice");
+    }
+    m_largestTileId = std::max(m_largestTileId, t.id);
+    t.xscale = static_cast<float>(Number(n, "xscale", 1.0));
+    t.yscale = static_cast<float>(Number(n, "yscale", 1.0));
+    t.colour = U32(n, "colour", 0xFFFFFFFFu);
+    return t;
+}
+
+RoomLayerDef Builder::ReadLayer(const Node& n, const RoomDef& room) {
+    static const std::pair<const char*, LayerType> kTypes[] = {
+        {"background", LayerType::Background}, {"instances", LayerType::Instances},
+        {"assets", LayerType::Assets},         {"tilemap", LayerType::Tilemap}};
+    const Node typeNode = Get(n, "type");
+    const std::string typeName = StringOf(typeNode);
+    const auto type = std::find_if(std::begin(kTypes), std::end(kTypes),
+                                   [&](const auto& t) { return typeName == t.first; });
+    if (type == std::end(kTypes)) {
+        Fail(typeNode.path, "expected \"background\", \"instances\", \"assets\" or \"tilemap\"");
+    }
+    switch (type->second) {
+        case LayerType::Background:
+            CheckKeys(n, {"name", "id", "type", "depth", "x", "y", "hspeed", "vspeed", "visible", "background"});
+            break;
+        case LayerType::Instances:
+            CheckKeys(n, {"name", "id", "type", "depth", "x", "y", "hspeed", "vspeed", "visible", "instances"});
+            break;
+        case LayerType::Assets:
+            CheckKeys(n, {"name", "id", "type", "depth", "x", "y", "hspeed", "vspeed", "visible", "tiles",
+                          "sprites"});
+            break;
+        case LayerType::Tilemap:
+            CheckKeys(n, {"name", "id", "type", "depth", "x", "y", "hspeed", "vspeed", "visible", "tileSet",
+                          "width", "height", "cells"});
+            break;
+    }
+    RoomLayerDef layer;
+    layer.type = static_cast<int32_t>(type->second);
+    layer.name = String(n, "name", "");
+    layer.id = static_cast<int32_t>(Int(n, "id", static_cast<int64_t>(room.layers.size())));
+    layer.depth = static_cast<int32_t>(Int(n, "depth", 0));
+    layer.x = static_cast<float>(Number(n, "x", 0.0));
+    layer.y = static_cast<float>(Number(n, "y", 0.0));
+    layer.hspeed = static_cast<float>(Number(n, "hspeed", 0.0));
+    layer.vspeed = static_cast<float>(Number(n, "vspeed", 0.0));
+    layer.visible = Bool(n, "visible", true);
+    switch (type->second) {
+        case LayerType::Background: {
+            if (!Has(n, "background")) break;
+            const Node b = Get(n, "background");
+            CheckKeys(b, {"visible", "foreground", "sprite", "htiled", "vtiled", "stretch", "colour",
+                          "imageIndex", "imageSpeed", "speedType"});
+            RoomLayerBackgroundDef& bg = layer.background;
+            bg.visible = Bool(b, "visible", true);
+            bg.foreground = Bool(b, "foreground", false);
+            bg.sprite = m_sprites.Ref(b, "sprite");
+            bg.htiled = Bool(b, "htiled", false);
+            bg.vtiled = Bool(b, "vtiled", false);
+            bg.stretch = Bool(b, "stretch", false);
+            bg.colour = U32(b, "colour", 0xFFFFFFFFu);
+            bg.imageIndex = static_cast<float>(Number(b, "imageIndex", 0.0));
+            bg.imageSpeed = static_cast<float>(Number(b, "imageSpeed", 1.0));
+            bg.speedType = static_cast<int32_t>(Int(b, "speedType", 0, 0, 1));
+            break;
+        }
+        case LayerType::Instances:
+            if (!Has(n, "instances")) {
+                for (const RoomInstanceDef& inst : room.instances) layer.instanceIds.push_back(inst.id);
+            }
+            for (const Node& id : Array(n, "instances")) {
+                const auto value = static_cast<int32_t>(IntOf(id, INT32_MIN, INT32_MAX));
+                const bool placed = std::any_of(room.instances.begin(), room.instances.end(),
+                                                [&](const RoomInstanceDef& i) { return i.id == value; });
+                if (!placed) Fail(id.path, "no instance with id " + std::to_string(value) + " in this room");
+                layer.instanceIds.push_back(value);
+            }
+            break;
+        case LayerType::Assets:
+            for (const Node& t : Array(n, "tiles")) layer.tiles.push_back(ReadTile(t, m_sprites, "sprite"));
+            for (const Node& s : Array(n, "sprites")) {
+                CheckKeys(s, {"name", "sprite", "x", "y", "xscale", "yscale", "colour", "imageSpeed",
+                              "speedType", "imageIndex", "angle"});
+                RoomLayerSpriteDef e;
+                e.name = String(s, "name", "");
+                e.sprite = m_sprites.Ref(s, "sprite");
+                e.x = static_cast<int32_t>(Int(s, "x", 0));
+                e.y = static_cast<int32_t>(Int(s, "y", 0));
+                e.xscale = static_cast<float>(Number(s, "xscale", 1.0));
+                e.yscale = static_cast<float>(Number(s, "yscale", 1.0));
+                e.colour = U32(s, "colour", 0xFFFFFFFFu);
+                e.imageSpeed = static_cast<float>(Number(s, "imageSpeed", 1.0));
+                e.speedType = static_cast<int32_t>(Int(s, "speedType", 0, 0, 1));
+                e.imageIndex = static_cast<float>(Number(s, "imageIndex", 0.0));
+                e.angle = static_cast<float>(Number(s, "angle", 0.0));
+                layer.sprites.push_back(std::move(e));
+            }
+            break;
+        case LayerType::Tilemap: {
+            layer.tileSet = m_backgrounds.Ref(n, "tileSet");
+            layer.widthCells = static_cast<int32_t>(Int(n, "width", 0, 0, INT32_MAX));
+            layer.heightCells = static_cast<int32_t>(Int(n, "height", 0, 0, INT32_MAX));
+            for (const Node& c : Array(n, "cells")) layer.cells.push_back(static_cast<uint32_t>(IntOf(c, 0, UINT32_MAX)));
+            if (layer.cells.size() != static_cast<size_t>(layer.widthCells) * static_cast<size_t>(layer.heightCells)) {
+                Fail(Child(n.path, "cells"), "expected width * height cells");
+            }
+            break;
+        }
+    }
+    return layer;
+}
+
+void Builder::ReadExtensions(const Node& root) {
+    for (const Node& p : Array(root, "extensions")) {
+        CheckKeys(p, {"name", "secondText", "thirdText", "files"});
+        ExtensionPackageDef package;
+        package.name = StringOf(Get(p, "name"));
+        package.secondText = String(p, "secondText", "");
+        package.thirdText = String(p, "thirdText", "");
+        for (const Node& f : Array(p, "files")) {
+            CheckKeys(f, {"fileName", "initFunction", "finalFunction", "kind", "functions"});
+            ExtensionFileDef file;
+            file.fileName = StringOf(Get(f, "fileName"));
+            file.initFunction = String(f, "initFunction", "");
+            file.finalFunction = String(f, "finalFunction", "");
+            file.kind = static_cast<int32_t>(Int(f, "kind", file.kind));
+            for (const Node& fn : Array(f, "functions")) {
+                CheckKeys(fn, {"name", "id", "callingKind", "resultType", "externalName", "argumentTypes"});
+                ExtensionFunctionDef func;
+                func.name = StringOf(Get(fn, "name"));
+                func.id = static_cast<int32_t>(Int(fn, "id", 0));
+                func.callingKind = static_cast<int32_t>(Int(fn, "callingKind", func.callingKind));
+                func.resultType = static_cast<int32_t>(Int(fn, "resultType", func.resultType, 1, 2));
+                func.externalName = String(fn, "externalName", func.name);
+                for (const Node& a : Array(fn, "argumentTypes")) {
+                    func.argumentTypes.push_back(static_cast<int32_t>(IntOf(a, 1, 2)));
+                }
+                file.functions.push_back(std::move(func));
+            }
+            package.files.push_back(std::move(file));
+        }
+        m_extensions.push_back(std::move(package));
+    }
+}
+
+void Builder::ReadLanguages(const Node& n) {
+    CheckKeys(n, {"keys", "languages"});
+    m_hasLanguages = true;
+    for (const Node& k : Array(n, "keys")) m_languages.keys.push_back(StringOf(k));
+    for (const Node& l : Array(n, "languages")) {
+        CheckKeys(l, {"name", "region", "texts"});
+        LanguageDef language;
+        language.name = StringOf(Get(l, "name"));
+        language.region = String(l, "region", "");
+        for (const Node& t : Array(l, "texts")) language.texts.push_back(StringOf(t));
+        if (language.texts.size() != m_languages.keys.size()) {
+            Fail(Child(l.path, "texts"), "expected one text per key (" +
+                                             std::to_string(m_languages.keys.size()) + ")");
+        }
+        m_languages.languages.push_back(std::move(language));
+    }
+}
+
+// Compiled code has no bytecode, so variables and functions have no occurrences.
+void Builder::ReadVariables(const Node& n) {
+    CheckKeys(n, {"globalCount", "instanceCount", "localCount", "variables"});
+    m_hasVariables = true;
+    m_variables.globalCount = U32(n, "globalCount", 0);
+    m_variables.instanceCount = U32(n, "instanceCount", 0);
+    m_variables.localCount = U32(n, "localCount", 0);
+    for (const Node& v : Array(n, "variables")) {
+        CheckKeys(v, {"name", "instanceKind", "variableId"});
+        VariableDef var;
+        var.name = StringOf(Get(v, "name"));
+        if (var.name.empty()) Fail(Child(v.path, "name"), "empty name");  // an empty name ends the list
+        var.instanceKind = static_cast<int32_t>(Int(v, "instanceKind", var.instanceKind));
+        var.variableId = static_cast<int32_t>(Int(v, "variableId", var.variableId));
+        m_variables.variables.push_back(std::move(var));
+    }
+}
+
+void Builder::ReadFunctions(const Node& root) {
+    m_hasFunctions = Has(root, "functions") || Has(root, "codeLocals");
+    for (const Node& f : Array(root, "functions")) {
+        FunctionDef func;
+        func.name = StringOf(f);
+        if (func.name.empty()) Fail(f.path, "empty name");
+        m_functions.push_back(std::move(func));
+    }
+    if (Has(root, "codeLocals") && m_header.version < 15) {
+        Fail("codeLocals", "code locals need format version 15 or later");
+    }
+    for (const Node& l : Array(root, "codeLocals")) {
+        CheckKeys(l, {"code", "locals"});
+        CodeLocalsDef locals;
+        const Node code = Get(l, "code");
+        const int32_t index = m_code.Resolve(code);
+        if (index < 0) Fail(code.path, "expected a code entry");
+        locals.function = m_codeEntries[static_cast<size_t>(index)].name;
+        for (const Node& name : Array(l, "locals")) locals.locals.push_back(StringOf(name));
+        m_codeLocals.push_back(std::move(locals));
+    }
+}
+
+// Group members by name or index; a group cannot list "none".
+void Builder::ReadTextureGroups(const Node& root) {
+    for (const Node& g : Array(root, "textureGroups")) {
+        CheckKeys(g, {"name", "texturePages", "sprites", "skeletalSprites", "fonts", "tileSets"});
+        TextureGroupDef group;
+        group.name = StringOf(Get(g, "name"));
+        for (const Node& page : Array(g, "texturePages")) {
+            group.texturePages.push_back(static_cast<uint32_t>(IntOf(page, 0, INT32_MAX)));
+            m_texturePageRefs.push_back(page);
+        }
+        const std::tuple<const char*, const Names*, std::vector<uint32_t>*> lists[] = {
+            {"sprites", &m_sprites, &group.sprites},
+            {"skeletalSprites", &m_sprites, &group.skeletalSprites},
+            {"fonts", &m_fonts, &group.fonts},
+            {"tileSets", &m_backgrounds, &group.tileSets}};
+        for (const auto& [key, names, out] : lists) {
+            for (const Node& member : Array(g, key)) {
+                const int32_t index = names->Resolve(member);
+                if (index < 0) Fail(member.path, "expected a resource, not -1");
+                out->push_back(static_cast<uint32_t>(index));
+            }
+        }
+        m_textureGroups.push_back(std::move(group));
+    }
+}
+
+void Builder::ReadEmbeddedImages(const Node& root) {
+    m_hasEmbeddedImages = Has(root, "embeddedImages");
+    for (const Node& item : Array(root, "embeddedImages")) {
+        CheckKeys(item, {"name", "image"});
+        EmbeddedImageDef e;
+        e.name = StringOf(Get(item, "name"));
+        if (Has(item, "image")) {
+            e.entry = static_cast<int32_t>(m_images.size());
+            m_images.push_back(ReadPng(Get(item, "image")));
+        }
+        m_embeddedImages.push_back(std::move(e));
+    }
+}
+
 std::vector<uint8_t> Builder::Build(const Node& root) {
     CheckKeys(root, {"header", "options", "pageSize", "code", "globalScripts", "gameEndScripts",
                      "sprites", "backgrounds", "objects", "rooms", "paths", "scripts",
-                     "audioGroups", "sounds", "shaders", "timelines", "fonts"});
+                     "audioGroups", "sounds", "shaders", "timelines", "fonts", "extensions",
+                     "languages", "variables", "functions", "codeLocals", "textureGroups",
+                     "embeddedImages"});
     ReadHeader(Get(root, "header"));
     if (Has(root, "options")) ReadOptions(Get(root, "options"));
     m_pageSize = static_cast<int32_t>(Int(root, "pageSize", m_pageSize, 64, 16384));
@@ -618,9 +972,15 @@ std::vector<uint8_t> Builder::Build(const Node& root) {
     ReadShaders(root);
     ReadTimelines(root);
     ReadFonts(root);
+    ReadExtensions(root);
+    if (Has(root, "languages")) ReadLanguages(Get(root, "languages"));
+    if (Has(root, "variables")) ReadVariables(Get(root, "variables"));
+    ReadFunctions(root);
+    ReadTextureGroups(root);
+    ReadEmbeddedImages(root);
     const Node header = Get(root, "header");
     if (Has(header, "lastInstanceId")) m_header.lastInstanceId = U32(header, "lastInstanceId", 0);
-    m_header.lastTileId = U32(header, "lastTileId", m_header.lastTileId);
+    m_header.lastTileId = U32(header, "lastTileId", static_cast<uint32_t>(m_largestTileId));
     if (Has(header, "roomOrder")) {
         for (const Node& r : Array(header, "roomOrder")) m_header.roomOrder.push_back(m_rooms.Resolve(r));
     } else {
@@ -632,12 +992,20 @@ std::vector<uint8_t> Builder::Build(const Node& root) {
         if (image.width > m_pageSize || image.height > m_pageSize) Fail("pageSize", "smaller than an image");
     }
     if (!m_images.empty()) packed = PackTexturePages(m_images, m_pageSize);
+    for (const Node& page : m_texturePageRefs) {
+        if (static_cast<size_t>(json_object_get_int64(page.value)) >= packed.pages.size()) {
+            Fail(page.path, "no texture page " + std::to_string(json_object_get_int64(page.value)) + " (" +
+                                std::to_string(packed.pages.size()) + " made)");
+        }
+    }
 
     const uint8_t version = m_header.version;
     const bool layerRuntime = m_header.major >= 2;
     DataFileWriter w;
     WriteHeader(w, m_header);
     if (m_hasOptions) WriteOptions(w, m_options);
+    if (m_hasLanguages) WriteLanguages(w, m_languages);
+    if (!m_extensions.empty()) WriteExtensions(w, m_extensions);
     if (!m_soundDefs.empty()) WriteSounds(w, m_soundDefs);
     if (!m_groupNames.empty()) WriteAudioGroups(w, m_groupNames);
     // Sprite and background records refer to the texture-page entries' labels.
@@ -654,6 +1022,8 @@ std::vector<uint8_t> Builder::Build(const Node& root) {
     if (!m_fontDefs.empty()) WriteFonts(w, m_fontDefs, entries, version);
     if (!m_objectDefs.empty()) WriteObjects(w, m_objectDefs, version);
     if (!m_roomDefs.empty()) WriteRooms(w, m_roomDefs, version);
+    // Texture groups are linked to their pages when TXTR is read, so they come first.
+    if (!m_textureGroups.empty()) WriteTextureGroups(w, m_textureGroups);
     if (!packed.pages.empty()) {
         std::vector<TextureDef> textures;
         for (const RgbaImage& page : packed.pages) {
@@ -664,11 +1034,15 @@ std::vector<uint8_t> Builder::Build(const Node& root) {
         WriteTextures(w, textures, layerRuntime);
     }
     if (!m_codeEntries.empty()) WriteCode(w, version, m_codeEntries);
+    if (m_hasVariables) WriteVariables(w, version, m_variables);
+    if (m_hasFunctions) WriteFunctions(w, version, m_functions, m_codeLocals);
     if (!m_audio.empty()) {
         std::vector<AudioFileDef> files;
         for (const auto& a : m_audio) files.push_back({false, a});
         WriteAudio(w, files);
     }
+    // Embedded images are read after the textures they sit on.
+    if (m_hasEmbeddedImages) WriteEmbeddedImages(w, m_embeddedImages, entries);
     return w.Finish();
 }
 
