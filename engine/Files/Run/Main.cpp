@@ -1,18 +1,4 @@
-// Process entry. Until the main loop exists the program only announces itself.
-#include <cstdio>
+// Process entry.
+#include "engine/Files/Run/Startup.h"
 
-#include "engine/Platform/Thread.h"
-
-namespace {
-const char kBanner[] =
-    "\n***************************************\n"
-    "*     Quorrin Studio Runner v%d.%d(%d)[r%d]    *\n"
-    "***************************************\t \n";
-}
-
-int main() {
-    Thread_MarkMainThread();
-    std::printf(kBanner, 1, 0, 999, 32908);
-    std::fflush(stdout);
-    return 0;
-}
+int main(int argc, char** argv) { return Startup_Main(argc, argv); }
