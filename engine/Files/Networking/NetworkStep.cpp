@@ -1,0 +1,3 @@
+#include "engine/Files/Networking/NetworkStep.h"
+
+void Network_Process() {}

@@ -1,0 +1,126 @@
+#include "engine/Files/Run/Harness.h"
+
+#include <string>
+
+#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Debug/Debug.h"
+#include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Run/MainLoop.h"
+#include "engine/Files/Run/RoomChange.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/DataFile.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Support/Support.h"
+
+namespace {
+
+struct HarnessState {
+    int64_t now = 0;
+    int32_t sleeps = 0;
+    std::string console;
+    std::string messages;
+    std::string errors;
+    int32_t exits = 0;
+    int32_t lastExit = -1;
+    GameLinkRecord link = {};
+    bool started = false;
+};
+
+HarnessState& State() {
+    static HarnessState state;
+    return state;
+}
+
+int64_t FakeNow() { return State().now; }
+
+void FakeSleep(int64_t microseconds) {
+    ++State().sleeps;
+    State().now += microseconds;
+}
+
+const TimingSource kFakeClock = {FakeNow, FakeSleep};
+
+void CaptureStdout(const char* text, size_t length) { State().console.append(text, length); }
+
+int CaptureMessage(const char* caption, const char* text) {
+    if (caption && *caption) State().messages.append(caption).append(": ");
+    State().messages.append(text ? text : "").append("\n");
+    return 1;
+}
+
+void CaptureReport(const char* message) { State().errors.append(message ? message : "").append("\n"); }
+
+// A fatal exit ends the game instead of the process.
+void CaptureExit(int code) {
+    ++State().exits;
+    State().lastExit = code;
+    g_RunState = 0;
+}
+
+}  // namespace
+
+bool Harness_Start(const uint8_t* image, size_t size) {
+    HarnessState& s = State();
+    s = HarnessState{};
+    Timing_SetSource(&kFakeClock);
+    Console_SetStdoutSink(CaptureStdout);
+    Platform_SetMessageHandler(CaptureMessage);
+    Error_SetReportHandler(CaptureReport);
+    FatalExit_SetExitFunction(CaptureExit);
+    g_Headless = true;
+
+    s.link.embeddedImage = image;
+    s.link.embeddedImageSize = size;
+    g_GameLink = &s.link;
+    RunnerLoadGame();
+    if (s.exits > 0 || !g_LoadedFile.image) return false;
+    if (!PreloadChunks(g_LoadedFile.image, g_LoadedFile.imageSize) || !LoadGameData()) return false;
+    if (s.exits > 0) return false;
+
+    s.started = true;
+    g_RunState = 0;
+    Run_Start();
+    return true;
+}
+
+int32_t Harness_RunFrames(int32_t count) {
+    int32_t run = 0;
+    while (run < count && g_RunState != 0) {
+        MainLoop_Pass();
+        ++run;
+    }
+    return run;
+}
+
+void Harness_Stop() {
+    HarnessState& s = State();
+    if (s.started) EndGame();
+    ReleaseCarriedInstances();
+    g_RunState = 0;
+    Profiler::Free();
+    Debug_FreeMessages();
+    FreeGameData();
+    g_GameLink = nullptr;
+    g_NewRoomRequest = ROOM_REQUEST_NONE;
+    g_QuitPosted = false;
+    g_Headless = false;
+    FatalExit_SetExitFunction(nullptr);
+    Error_SetReportHandler(nullptr);
+    Platform_SetMessageHandler(nullptr);
+    Console_SetStdoutSink(nullptr);
+    Timing_SetSource(nullptr);
+    s.started = false;
+}
+
+int64_t Harness_Now() { return State().now; }
+int32_t Harness_SleepCount() { return State().sleeps; }
+void Harness_AdvanceClock(int64_t microseconds) { State().now += microseconds; }
+
+const char* Harness_ConsoleText() { return State().console.c_str(); }
+const char* Harness_MessageText() { return State().messages.c_str(); }
+const char* Harness_ErrorText() { return State().errors.c_str(); }
+int32_t Harness_ExitCount() { return State().exits; }
+int32_t Harness_LastExitCode() { return State().lastExit; }

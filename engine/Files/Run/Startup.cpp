@@ -1,0 +1,487 @@
+#include "engine/Files/Run/Startup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/Files/Code/BuiltinRegistry.h"
+#include "engine/Files/Code/CallStack.h"
+#include "engine/Files/Code/Collector.h"
+#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Constants.h"
+#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/IO/IO.h"
+#include "engine/Files/Run/CommandLine.h"
+#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/MainLoop.h"
+#include "engine/Files/Run/RoomChange.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Host/System/HostProcess.h"
+#include "engine/Files/Runner/DataFile.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Script/Script.h"
+#include "engine/Files/Support/Support.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
+#include "engine/Host/System/HostSystem.h"
+#include "engine/Platform/MemoryManager.h"
+#include "engine/Platform/Thread.h"
+
+char* g_CommandLine = nullptr;
+char* g_CommandLineCopy = nullptr;
+bool g_RestartFlag = false;
+bool g_FirstRun = true;
+char* g_PendingLaunchGame = nullptr;
+char* g_PendingLaunchExit = nullptr;
+
+namespace {
+
+constexpr const char* kTag = "Files/Run/Startup";
+// A relaunch re-executes the program; what a restarted body keeps from the pass before (the
+// first-run and launched-from-game flags, headless mode, the log files) travels in these.
+// Restart: "1", or "2" when another game launched the new one.
+constexpr const char* kRestartVariable = "WENDLARK_RESTART";
+constexpr const char* kHeadlessVariable = "WENDLARK_RESTART_HEADLESS";
+constexpr const char* kOutputVariable = "WENDLARK_RESTART_OUTPUT";
+constexpr const char* kDebugOutputVariable = "WENDLARK_RESTART_DEBUGOUTPUT";
+
+constexpr size_t kMaxFlattenedName = 2047;
+
+const char kBanner[] =
+    "\n***************************************\n"
+    "*     Quorrin Studio Runner v%d.%d(%d)[r%d]    *\n"
+    "***************************************\t \n";
+
+char* g_gameDirectory = nullptr;
+char* g_savePrePend = nullptr;
+
+char* CopyText(const char* text, size_t length) {
+    char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, kTag, __LINE__, false));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+char* CopyText(const char* text) { return CopyText(text, std::strlen(text)); }
+
+// a + b + c as a new text.
+char* Join(const char* a, const char* b, const char* c = "") {
+    const size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
+    char* text = static_cast<char*>(MemoryManager_Alloc(la + lb + lc + 1, kTag, __LINE__, false));
+    std::memcpy(text, a, la);
+    std::memcpy(text + la, b, lb);
+    std::memcpy(text + la + lb, c, lc + 1);
+    return text;
+}
+
+// Takes a carried value and removes it, so that programs we start never see it.
+bool TakeCarried(const char* name, char** into) {
+    const char* value = HostSystem_GetEnvironment(name);
+    if (!value) return false;
+    if (into) {
+        MemoryManager_Free(*into);
+        *into = CopyText(value);
+    }
+    HostSystem_SetEnvironment(name, nullptr);
+    return true;
+}
+
+void FreeText(char** text) {
+    MemoryManager_Free(*text);
+    *text = nullptr;
+}
+
+// The folder part of path (without its last separator); "" when there is none.
+char* DirectoryOf(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    if (!slash || (backslash && backslash > slash)) slash = backslash;
+    return slash ? CopyText(path, static_cast<size_t>(slash - path)) : CopyText("");
+}
+
+bool IsAbsolute(const char* path) { return path[0] == '/' || path[0] == '\\'; }
+
+// Quotes a program argument when it has blanks, so that the token reader gives it back whole.
+void AppendArgument(char** line, const char* argument) {
+    bool blank = *argument == '\0';
+    for (const char* c = argument; *c; ++c) blank |= static_cast<unsigned char>(*c) < '!';
+    char* next = blank ? Join(*line, **line ? " \"" : "\"", argument) : Join(*line, **line ? " " : "", argument);
+    MemoryManager_Free(*line);
+    *line = next;
+    if (blank) {
+        next = Join(*line, "\"");
+        MemoryManager_Free(*line);
+        *line = next;
+    }
+}
+
+// ---- Signal-safe formatting for the crash report -------------------------------------------
+void WriteText(const char* text) { HostSystem_WriteStdout(text, std::strlen(text)); }
+
+// Hex digits of value into out (at least 19 bytes); minimum digits, zero-padded.
+void FormatHex(uintptr_t value, int minimumDigits, char* out) {
+    char digits[17];
+    int count = 0;
+    do {
+        digits[count++] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    } while (value != 0 && count < 16);
+    while (count < minimumDigits) digits[count++] = '0';
+    for (int i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
+    out[count] = '\0';
+}
+
+}  // namespace
+
+const char* Platform_GetExecutablePath() { return HostSystem_ExecutablePath(); }
+
+const char* Platform_GetGameDirectory() {
+    if (!g_gameDirectory && g_GameFile) {
+        char* folder = DirectoryOf(g_GameFile);
+        g_gameDirectory = Join(folder, "/");
+        MemoryManager_Free(folder);
+    }
+    return g_gameDirectory ? g_gameDirectory : "";
+}
+
+const char* Platform_GetSavePrePend() {
+    if (g_savePrePend) return g_savePrePend;
+    const char* project = g_GameHeader.projectName;
+    if (!project || !*project) return "";
+    // Roaming and local application data are one folder here.
+    char* base = nullptr;
+    const char* dataHome = HostSystem_GetEnvironment("XDG_DATA_HOME");
+    const char* home = HostSystem_GetEnvironment("HOME");
+    if (dataHome && *dataHome) {
+        base = CopyText(dataHome);
+    } else if (home && *home) {
+        base = Join(home, "/.local/share");
+    } else {
+        return "";
+    }
+    g_savePrePend = Join(base, "/", project);
+    MemoryManager_Free(base);
+    char* withSeparator = Join(g_savePrePend, "/");
+    MemoryManager_Free(g_savePrePend);
+    g_savePrePend = withSeparator;
+    g_DebugConsole->Output("SavePrePend = %s\n", g_savePrePend);
+    return g_savePrePend;
+}
+
+// ---- Flattened files ------------------------------------------------------------------------
+
+bool Platform_MoveFlattenedFile(const char* folder, const char* name) {
+    const size_t length = std::strlen(name);
+    if (length > kMaxFlattenedName || !std::strchr(name, '@')) return false;
+    // Every part must be a plain name: nothing may land outside folder.
+    for (const char* part = name;;) {
+        const char* end = std::strchr(part, '@');
+        const size_t partLength = end ? static_cast<size_t>(end - part) : std::strlen(part);
+        if (partLength == 0 || std::memchr(part, '\\', partLength) || (partLength == 1 && part[0] == '.') ||
+            (partLength == 2 && part[0] == '.' && part[1] == '.')) {
+            return false;
+        }
+        if (!end) break;
+        part = end + 1;
+    }
+    char* target = CopyText(name, length);
+    for (char* at = std::strchr(target, '@'); at; at = std::strchr(at + 1, '@')) {
+        *at = '\0';
+        char* directory = Join(folder, "/", target);
+        if (!Platform_DirectoryExists(directory)) Platform_CreateDirectory(directory);
+        MemoryManager_Free(directory);
+        *at = '/';
+    }
+    char* from = Join(folder, "/", name);
+    char* to = Join(folder, "/", target);
+    const bool moved = HostSystem_MoveFile(from, to);
+    MemoryManager_Free(from);
+    MemoryManager_Free(to);
+    MemoryManager_Free(target);
+    return moved;
+}
+
+void UnpackFlattenedFiles(const char* folder) {
+    struct Names {
+        char** items = nullptr;
+        size_t count = 0;
+        size_t capacity = 0;
+    } names;
+    // Listed first, moved afterwards: the moves change the folder being read.
+    HostSystem_ListDirectory(
+        folder,
+        [](void* context, const char* name, HostFileKind kind) {
+            Names& list = *static_cast<Names*>(context);
+            if (kind != HostFileKind::File || name[0] == '.' || !std::strchr(name, '@')) return true;
+            if (list.count == list.capacity) {
+                list.capacity = list.capacity ? list.capacity * 2 : 16;
+                list.items = static_cast<char**>(
+                    MemoryManager_Realloc(list.items, list.capacity * sizeof(char*), kTag, __LINE__));
+            }
+            list.items[list.count++] = CopyText(name);
+            return true;
+        },
+        &names);
+    for (size_t i = 0; i < names.count; ++i) {
+        char* path = Join(folder, "/", names.items[i]);
+        if (HostSystem_IsWritable(path)) Platform_MoveFlattenedFile(folder, names.items[i]);
+        MemoryManager_Free(path);
+        MemoryManager_Free(names.items[i]);
+    }
+    MemoryManager_Free(names.items);
+}
+
+// ---- Crash report ---------------------------------------------------------------------------
+
+void HeadlessExceptionFilter(int code, const void* address) {
+    WriteText("\n");
+    WriteText("Exception detected during headless!\n");
+    WriteText("TSL stack frame is!\n");
+    // A damaged chain must not keep the report going forever.
+    int depth = 0;
+    for (const CallstackRecord* r = g_CallstackHead; r && depth < 256; r = r->previous, ++depth) {
+        if (!r->name) continue;
+        WriteText(r->name);
+        WriteText("\n");
+    }
+    WriteText("Failing function is\n");
+    if (g_CallstackHead && g_CallstackHead->name) {
+        WriteText(g_CallstackHead->name);
+        WriteText("\n");
+    }
+    // The error path allocates and locks, which a signal handler must not: the runtime
+    // error's text is written directly.
+    char hex[20];
+    WriteText("Exception happened code=");
+    FormatHex(static_cast<uint32_t>(code), 8, hex);
+    WriteText(hex);
+    WriteText(" address=");
+    if (address) {
+        WriteText("0x");
+        FormatHex(reinterpret_cast<uintptr_t>(address), 1, hex);
+        WriteText(hex);
+    } else {
+        WriteText("(nil)");
+    }
+    WriteText("\n");
+    HostSystem_ExitNow(1);
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+void RunnerState_Reset() {
+    g_QuitPosted = false;
+    g_NewRoomRequest = ROOM_REQUEST_NONE;
+}
+
+bool InitSubsystems() {
+    Timer_Init();
+    IO_Clear();
+    Platform_GetTempDirectory();
+    Code_Constant_Init();
+    RunnerState_Reset();
+    BuiltinVar_Init();
+    ChangeList_Clear(&AddedInstances);
+    ChangeList_Clear(&ObjectChangedInstances);
+    ChangeList_Clear(&DepthChangedInstances);
+    InitCameraFunctions();
+    InitCallstackFunctions();
+    ProcessMessages();
+    return true;
+}
+
+bool PrepareGame() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!LoadGameData()) {
+        g_DebugConsole->Output("Failed to load the game\n");
+        return false;
+    }
+    g_StartupConsole->Output("PrepareGame()\n");
+    g_StartupConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void StartupSequence() {
+    g_StartupConsole->Output("Create Error Form\n");
+    g_StartupConsole->Output(kBanner, 1, 0, 999, 32908);
+    MemoryManager_InitMutex();
+    RunnerLoadGame();
+    // A missing or damaged game has already ended the process; a test's exit returns here.
+    if (!g_LoadedFile.image) {
+        if (g_ExitCode == 0) g_ExitCode = 1;
+        return;
+    }
+    g_StartupConsole->Output("Get Resolution\n");
+    if (!PreloadChunks(g_LoadedFile.image, g_LoadedFile.imageSize)) {
+        if (g_ExitCode == 0) g_ExitCode = 1;
+        return;
+    }
+    g_StartupConsole->Output("Create Window\n");
+    g_StartupConsole->Output("Init Graphics\n");
+    g_StartupConsole->Output("IO Init\n");
+    g_StartupConsole->Output("Process Messages\n");
+    ProcessMessages();
+    g_StartupConsole->Output("Splash!\n");
+    g_StartupConsole->Output("Start Frame\n");
+    g_StartupConsole->Output("Part Create Textures\n");
+    g_StartupConsole->Output("Debug Init Remote Interface\n");
+    g_StartupConsole->Output("VM Init\n");
+    g_StartupConsole->Output("Create Score Form\n");
+    g_StartupConsole->Output("Create Load Form\n");
+    g_StartupConsole->Output("Do The Work\n");
+    if (!PrepareGame() && g_ExitCode == 0) g_ExitCode = 1;
+}
+
+void FinaliseSubsystems() {
+    GC_Shutdown();
+    GC_Reset();
+    Code_Constant_Clear();
+    Builtin_Shutdown();
+    ReleaseCarriedInstances();
+    Script_Finalise();
+    BuiltinVar_Shutdown();
+    FreeGameData();
+    Profiler::Free();
+}
+
+char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument) {
+    char* line = Join("-game \"", game, "\"");
+    if (exitArgument) {
+        char* withExit = Join(line, " -exit \"", exitArgument);
+        MemoryManager_Free(line);
+        line = Join(withExit, "\"");
+        MemoryManager_Free(withExit);
+    }
+    return line;
+}
+
+void PrepareRelaunch() {
+    CommandLineOptions& o = g_CommandLineOptions;
+    if (g_PendingLaunchGame) {
+        MemoryManager_Free(g_CommandLine);
+        g_CommandLine = Startup_RelaunchCommandLine(g_PendingLaunchGame, g_PendingLaunchExit);
+        if (g_PendingLaunchExit) g_DebugConsole->Output("%s\n", g_CommandLine);
+        g_LaunchedFromGame = true;
+        g_RestartFlag = true;
+        FreeText(&g_PendingLaunchGame);
+        FreeText(&g_PendingLaunchExit);
+    } else if (o.exitGame) {
+        MemoryManager_Free(g_CommandLine);
+        g_CommandLine = Startup_RelaunchCommandLine(o.exitGame, nullptr);
+        g_LaunchedFromGame = false;
+        g_RestartFlag = true;
+        FreeText(&o.exitGame);
+        FreeText(&o.launchUrlPath);
+        FreeText(&g_savePrePend);
+    }
+}
+
+void FreeStartupStrings() {
+    FreeText(&g_GameFile);
+    FreeText(&g_gameDirectory);
+    if (g_GlobalObject) ZQObjectBase_Free(g_GlobalObject, false);
+    g_GlobalObject = nullptr;
+    ZQObjectBase_FreePool();
+}
+
+int32_t Startup_RunBody() {
+    g_RestartFlag = false;
+    char* folder = DirectoryOf(Platform_GetExecutablePath());
+    char* beside = Join(folder, "/data.win");
+    MemoryManager_Free(folder);
+    if (Platform_FileExists(beside)) {
+        MemoryManager_Free(g_GameFile);
+        g_GameFile = beside;
+    } else {
+        MemoryManager_Free(beside);
+    }
+    ParseCommandLine(g_CommandLine);
+    if (g_Headless) HostSystem_InstallCrashHandler(HeadlessExceptionFilter);
+    if (g_GameFile && *g_GameFile && !IsAbsolute(g_GameFile)) {
+        char* current = Platform_GetCurrentDirectory();
+        char* full = Join(current, "/", g_GameFile);
+        MemoryManager_Free(current);
+        MemoryManager_Free(g_GameFile);
+        g_GameFile = full;
+    }
+    Console_Init();
+    if (!InitSubsystems()) return 0;
+    StartupSequence();
+    MainLoop_Run();
+    if (!g_RunState) EndGame();
+    Profiler::DumpAtExit();
+    PostQuitToMainWindow();
+    FinaliseSubsystems();
+    PrepareRelaunch();
+    FreeStartupStrings();
+    g_FirstRun = false;
+    return g_ExitCode;
+}
+
+char** Startup_ArgumentVector(const char* program, const char* commandLine) {
+    static char token[kCommandLineTokenSize];
+    size_t count = 1;
+    for (size_t at = 0;;) {
+        while (commandLine[at] != '\0' && static_cast<unsigned char>(commandLine[at]) < '!') ++at;
+        if (commandLine[at] == '\0') break;
+        at = NextCommandLineToken(at, commandLine, token);
+        ++count;
+    }
+    char** argv = static_cast<char**>(MemoryManager_Alloc((count + 1) * sizeof(char*), kTag, __LINE__, true));
+    argv[0] = CopyText(program);
+    size_t index = 1;
+    for (size_t at = 0;;) {
+        while (commandLine[at] != '\0' && static_cast<unsigned char>(commandLine[at]) < '!') ++at;
+        if (commandLine[at] == '\0') break;
+        at = NextCommandLineToken(at, commandLine, token);
+        argv[index++] = CopyText(token);
+    }
+    argv[index] = nullptr;
+    return argv;
+}
+
+void Startup_FreeArgumentVector(char** argv) {
+    if (!argv) return;
+    for (char** a = argv; *a; ++a) MemoryManager_Free(*a);
+    MemoryManager_Free(argv);
+}
+
+int Startup_Main(int argc, char** argv) {
+    Thread_MarkMainThread();
+    g_ExitCode = 0;
+    char* restart = nullptr;
+    if (TakeCarried(kRestartVariable, &restart)) {
+        g_FirstRun = false;
+        g_LaunchedFromGame = std::strcmp(restart, "2") == 0;
+        MemoryManager_Free(restart);
+        g_Headless = TakeCarried(kHeadlessVariable, nullptr);
+        TakeCarried(kOutputVariable, &g_OutputFile);
+        TakeCarried(kDebugOutputVariable, &g_DebugOutputFile);
+    }
+    char* line = CopyText("");
+    for (int i = 0; i < argc; ++i) AppendArgument(&line, argv[i]);
+    g_CommandLine = line;
+    g_CommandLineCopy = CopyText(line);
+
+    char* folder = DirectoryOf(Platform_GetExecutablePath());
+    if (*folder) UnpackFlattenedFiles(folder);
+    MemoryManager_Free(folder);
+
+    const int32_t code = Startup_RunBody();
+    if (g_RestartFlag) {
+        const char* program = Platform_GetExecutablePath();
+        char** next = Startup_ArgumentVector(program, g_CommandLine);
+        HostSystem_SetEnvironment(kRestartVariable, g_LaunchedFromGame ? "2" : "1");
+        HostSystem_SetEnvironment(kHeadlessVariable, g_Headless ? "1" : nullptr);
+        HostSystem_SetEnvironment(kOutputVariable, g_OutputFile);
+        HostSystem_SetEnvironment(kDebugOutputVariable, g_DebugOutputFile);
+        HostSystem_Exec(program, next);
+        g_DebugConsole->Output("Unable to restart %s\n", program);
+        Startup_FreeArgumentVector(next);
+    }
+    CommandLine_Free();
+    FreeText(&g_CommandLine);
+    FreeText(&g_CommandLineCopy);
+    return code;
+}

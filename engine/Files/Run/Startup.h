@@ -1,0 +1,58 @@
+// The process body: start-up, the main loop's run, shutdown and the relaunch that follows
+// a game change.
+#pragma once
+
+#include <cstdint>
+
+// The whole command line (memory-manager text); replaced by the relaunch text on a restart.
+extern char* g_CommandLine;
+// The command line as the process received it, kept for the life of the process.
+extern char* g_CommandLineCopy;
+// Set by PrepareRelaunch: the program starts again with g_CommandLine.
+extern bool g_RestartFlag;
+// True until the first pass of the process ends (across relaunches too).
+extern bool g_FirstRun;
+// A game change asked for by a running game: the game file and its optional exit argument
+// (memory-manager texts, null when not set). Consumed at shutdown.
+extern char* g_PendingLaunchGame;
+extern char* g_PendingLaunchExit;
+
+// The executable's path and the game's folder (with a trailing separator); cached, never
+// freed by callers.
+const char* Platform_GetExecutablePath();
+const char* Platform_GetGameDirectory();
+// The game's save folder with a trailing separator: <data home>/<project name>/, where the
+// data home is $XDG_DATA_HOME or ~/.local/share; "" for a game without a project name or
+// when neither is set. Cached until a relaunch; the folder is not created here.
+const char* Platform_GetSavePrePend();
+
+// Moves every flattened file ("a@b@name" becomes a/b/name) in folder into its sub-folders.
+void UnpackFlattenedFiles(const char* folder);
+// One flattened file of folder; false when the name has no '@', would leave folder, or the
+// move failed (an existing file is never replaced).
+bool Platform_MoveFlattenedFile(const char* folder, const char* name);
+
+bool InitSubsystems();
+void RunnerState_Reset();
+void StartupSequence();
+bool PrepareGame();
+void FinaliseSubsystems();
+void PrepareRelaunch();
+void FreeStartupStrings();
+
+// The crash report of a headless run; exits with code 1. Async-signal-safe.
+void HeadlessExceptionFilter(int code, const void* address);
+
+// One pass of the process body over g_CommandLine; returns the exit code.
+int32_t Startup_RunBody();
+// The process entry: takes the program's arguments, runs the body (and re-executes the
+// program when a relaunch was asked for); returns the exit code.
+int Startup_Main(int argc, char** argv);
+
+// The command line a relaunch starts with (memory-manager text): -game "game" -exit "exit",
+// or -game "game" without an exit argument.
+char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument);
+// The program's argument vector for a command line: program first, then every token;
+// null-terminated. Free with Startup_FreeArgumentVector.
+char** Startup_ArgumentVector(const char* program, const char* commandLine);
+void Startup_FreeArgumentVector(char** argv);

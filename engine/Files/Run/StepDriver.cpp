@@ -1,0 +1,221 @@
+#include "engine/Files/Run/StepDriver.h"
+
+#include "engine/Files/Code/Collector.h"
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Graphics/FrameStep.h"
+#include "engine/Files/IO/IOStep.h"
+#include "engine/Files/Networking/NetworkStep.h"
+#include "engine/Files/Object/EventDispatch.h"
+#include "engine/Files/Object/Object.h"
+#include "engine/Files/Option/Options.h"
+#include "engine/Files/Particle/ParticleStep.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomRuntime.h"
+#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Steam/SteamStep.h"
+#include "engine/Files/Support/PlatformTick.h"
+#include "engine/Files/Support/Support.h"
+#include "engine/Files/Timeline/TimelineStep.h"
+
+int64_t g_StepStartTime = 0;
+int64_t g_StepDelta = 0;
+int32_t g_StepCounter = 0;
+uint64_t g_MovementStepCounter = 0;
+bool g_DrawingEnabled = true;
+bool g_MainWindowActive = true;
+
+namespace {
+
+StepPhaseObserver g_observer = nullptr;
+
+void Enter(StepPhase phase) {
+    if (g_observer) g_observer(phase);
+}
+
+// Folds the change lists; true when a room change is pending and the step must end.
+bool Fold() {
+    UpdateActiveLists();
+    return g_NewRoomRequest != ROOM_REQUEST_NONE;
+}
+
+bool IsInRoomList(const CRoom* room, const CInstance* instance) {
+    return instance->roomPrev || instance->roomNext || room->active.first == instance;
+}
+
+}  // namespace
+
+void StepDriver_SetObserver(StepPhaseObserver observer) { g_observer = observer; }
+
+void UpdateActiveLists() {
+    if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_UPDATE_ACTIVE_LISTS);
+    if (AddedInstances.count > 0) Room_AddNewInstances(CurrentRoom, &AddedInstances);
+    if (ObjectChangedInstances.count > 0) ChangeList_ProcessObjectChanges();
+    if (DepthChangedInstances.count > 0) ChangeList_ProcessDepthChanges();
+    if (g_ProfilerOn) Profiler::End();
+}
+
+void RemoveFromChangeLists(CInstance* instance) {
+    ChangeList_Remove(&AddedInstances, instance);
+    ChangeList_Remove(&ObjectChangedInstances, instance);
+    ChangeList_Remove(&DepthChangedInstances, instance);
+}
+
+void ChangeList_ProcessObjectChanges() {
+    for (int32_t i = 0; i < ObjectChangedInstances.count; ++i) {
+        CInstance* inst = ObjectChangedInstances.items[i];
+        if (inst->previousObject == inst->objectResource) continue;
+        if (inst->previousObject) Object_RemoveInstance(inst->previousObject, inst);
+        if (inst->objectResource) Object_AddInstance(inst->objectResource, inst);
+        inst->previousObject = inst->objectResource;
+    }
+    ChangeList_Clear(&ObjectChangedInstances);
+}
+
+void ChangeList_ProcessDepthChanges() {
+    if (CurrentRoom) {
+        for (int32_t i = 0; i < DepthChangedInstances.count; ++i) {
+            CInstance* inst = DepthChangedInstances.items[i];
+            if (!IsInRoomList(CurrentRoom, inst)) continue;
+            InstanceList_Remove(&CurrentRoom->active, inst);
+            InstanceList_InsertByDepth(&CurrentRoom->active, inst);
+        }
+    }
+    ChangeList_Clear(&DepthChangedInstances);
+}
+
+void Instance_AdvanceImage(CInstance* instance) {
+    instance->image_index += instance->image_speed;
+    // The frame count is known only once the instance has a sprite.
+    const float frames = instance->cachedFrameCount;
+    if (frames <= 0.0f) return;
+    if (instance->image_index >= frames) {
+        instance->image_index -= frames;
+    } else if (instance->image_index < 0.0f) {
+        instance->image_index += frames;
+    } else {
+        return;
+    }
+    PerformEvent_Instance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+}
+
+bool HandleInstanceMovement(bool) {
+    if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_HANDLE_INSTANCE_MOVEMENT);
+    ++g_MovementStepCounter;
+    if (CurrentRoom) {
+        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
+            if (inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) continue;
+            inst->x += inst->hspeed;
+            inst->y += inst->vspeed;
+        }
+    }
+    if (g_ProfilerOn) Profiler::End();
+    return false;
+}
+
+void DoAStep() {
+    const int64_t now = Timing_GetMicroseconds();
+    g_StepDelta = now - g_StepStartTime;
+    g_StepStartTime = now;
+
+    Enter(StepPhase::GarbageCollector);
+    GC_FrameStep();
+
+    Enter(StepPhase::GpuState);
+    GPUState_ApplyDirty();
+
+    Enter(StepPhase::Input);
+    IO_Update();
+    Enter(StepPhase::PlatformTick);
+    Platform_StepTick();
+
+    if (g_EngineOptions.freezeWhenInactive && !g_MainWindowActive) return;
+
+    Enter(StepPhase::AdvanceInstances);
+    bool somePath = false;
+    bool someTimeline = false;
+    if (CurrentRoom) {
+        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
+            inst->xprevious = inst->x;
+            inst->yprevious = inst->y;
+            Instance_AdvanceImage(inst);
+            someTimeline |= (inst->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) != 0;
+        }
+    }
+
+    Enter(StepPhase::Backgrounds);
+    Room_StepBackgrounds(CurrentRoom);
+
+    Enter(StepPhase::BeginStep);
+    HandleStep(1);
+    if (Fold()) return;
+
+    Enter(StepPhase::NetworkAndSteam);
+    Network_Process();
+    Steam_RunCallbacks();
+    if (Fold()) return;
+
+    if (someTimeline) {
+        Enter(StepPhase::Timelines);
+        Timelines_Step();
+        if (Fold()) return;
+    }
+
+    Enter(StepPhase::Alarms);
+    HandleAlarm();
+    if (Fold()) return;
+
+    Enter(StepPhase::KeyboardEvents);
+    IO_DispatchKeyEvents();
+    if (Fold()) return;
+
+    Enter(StepPhase::JoystickEvents);
+    IO_DispatchJoystickEvents();
+    if (Fold()) return;
+
+    Enter(StepPhase::MouseEvents);
+    HandleMouse();
+    if (Fold()) return;
+
+    Enter(StepPhase::Step);
+    HandleStep(0);
+    if (Fold()) return;
+
+    Enter(StepPhase::Movement);
+    const bool physicsStepped = HandleInstanceMovement(somePath);
+    if (Fold()) return;
+
+    Enter(StepPhase::OtherEvents);
+    HandleOther();
+    if (Fold()) return;
+
+    Enter(StepPhase::AsyncEvents);
+    AsyncStep_DispatchRequests();
+    if (Fold()) return;
+
+    if (!physicsStepped) {
+        Enter(StepPhase::Collisions);
+        HandleCollision();
+        if (Fold()) return;
+    }
+
+    Enter(StepPhase::EndStep);
+    HandleStep(2);
+    if (Fold()) return;
+
+    Enter(StepPhase::Particles);
+    ParticleSystem_UpdateAll();
+
+    Enter(StepPhase::Draw);
+    Room_RemoveDestroyedInstances(CurrentRoom);
+    if (g_DrawingEnabled) {
+        DrawRoom(CurrentRoom);
+        UpdateActiveLists();
+    }
+
+    Enter(StepPhase::Scroll);
+    Room_ScrollViews(CurrentRoom);
+    UpdateActiveLists();
+    ++g_StepCounter;
+}

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/Files/Code/CallStack.h"
+#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Option/Options.h"
+#include "engine/Files/Run/CommandLine.h"
+#include "engine/Files/Run/MainLoop.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/Startup.h"
+#include "engine/Host/System/HostProcess.h"
+#include "engine/Files/Runner/DataFile.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Support/Support.h"
+#include "engine/Platform/MemoryManager.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Capture {
+    static inline std::vector<int> exits;
+    static inline std::string out;
+    static void Exit(int code) { exits.push_back(code); }
+    static void Stdout(const char* text, size_t length) { out.append(text, length); }
+    static int Message(const char*, const char*) { return 1; }
+};
+
+// A fake clock: every sleep moves it on, so frames never wait on the wall clock.
+struct FakeClock {
+    static inline int64_t now = 0;
+    static int64_t Now() { return now; }
+    static void Sleep(int64_t micros) { now += micros > 0 ? micros : 1; }
+};
+const TimingSource kFakeClock = {FakeClock::Now, FakeClock::Sleep};
+
+std::string HostEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// The window's pump stands in for the user closing the game: the first frame is the last.
+void QuitPump() { PostQuitToMainWindow(); }
+
+std::vector<uint8_t> SmallGame() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.projectName = "Startup";
+    datafile::WriteHeader(w, header);
+    return w.Finish();
+}
+
+class StartupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("wl_startup_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        FatalExit_SetExitFunction(Capture::Exit);
+        Console_SetStdoutSink(Capture::Stdout);
+        Platform_SetMessageHandler(Capture::Message);
+        Timing_SetSource(&kFakeClock);
+        Capture::exits.clear();
+        Capture::out.clear();
+        g_ExitCode = 0;
+    }
+    void TearDown() override {
+        Platform_SetMessagePump(nullptr);
+        Timing_SetSource(nullptr);
+        FatalExit_SetExitFunction(nullptr);
+        Console_SetStdoutSink(nullptr);
+        Platform_SetMessageHandler(nullptr);
+        g_GameLink = nullptr;
+        CommandLine_Free();
+        for (char** text : {&g_CommandLine, &g_OutputFile, &g_DebugOutputFile, &g_GameFile, &g_PendingLaunchGame,
+                            &g_PendingLaunchExit}) {
+            MemoryManager_Free(*text);
+            *text = nullptr;
+        }
+        Console_Init();
+        g_Headless = false;
+        g_LaunchedFromGame = false;
+        g_RestartFlag = false;
+        g_ExitCode = 0;
+        fs::remove_all(dir_);
+    }
+    void SetCommandLine(const std::string& line) {
+        MemoryManager_Free(g_CommandLine);
+        g_CommandLine = static_cast<char*>(MemoryManager_Alloc(line.size() + 1, __FILE__, __LINE__, false));
+        std::memcpy(g_CommandLine, line.c_str(), line.size() + 1);
+    }
+    // The lines of the capture that match one of wanted, in the order they came.
+    static std::vector<std::string> LinesAmong(const std::vector<std::string>& wanted) {
+        std::vector<std::string> seen;
+        for (size_t at = 0; at < Capture::out.size();) {
+            size_t end = Capture::out.find('\n', at);
+            if (end == std::string::npos) end = Capture::out.size();
+            const std::string line = Capture::out.substr(at, end - at);
+            for (const std::string& w : wanted) {
+                if (line == w) seen.push_back(line);
+            }
+            at = end + 1;
+        }
+        return seen;
+    }
+    fs::path dir_;
+};
+
+const std::vector<std::string> kSteps = {
+    "Create Error Form",
+    "*     Quorrin Studio Runner v1.0(999)[r32908]    *",
+    "Get Resolution",
+    "Create Window",
+    "Init Graphics",
+    "IO Init",
+    "Process Messages",
+    "Splash!",
+    "Start Frame",
+    "Part Create Textures",
+    "Debug Init Remote Interface",
+    "VM Init",
+    "Create Score Form",
+    "Create Load Form",
+    "Do The Work",
+    "PrepareGame()",
+    "Run_Start",
+};
+
+TEST_F(StartupTest, StepsAreLoggedInOrderAndTheGameRuns) {
+    struct Case {
+        const char* extra;
+        const char* relaunchLine;  // null: the process ends
+    };
+    const Case cases[] = {{"", nullptr}, {" -exit \"next game.win\"", "-game \"next game.win\""}};
+    const std::vector<uint8_t> image = SmallGame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Capture::out.clear();
+        GameLinkRecord record{};
+        record.embeddedImage = image.data();
+        record.embeddedImageSize = image.size();
+        g_GameLink = &record;
+        Platform_SetMessagePump(QuitPump);
+        SetCommandLine("-headless -debugoutput \"" + (dir_ / "debug log.txt").string() + "\" -game \"" +
+                       (dir_ / "game.win").string() + "\"" + c.extra);
+
+        EXPECT_EQ(Startup_RunBody(), 0);
+        EXPECT_TRUE(Capture::exits.empty());
+        EXPECT_EQ(LinesAmong(kSteps), kSteps) << Capture::out;
+        EXPECT_FALSE(g_FirstRun);
+        EXPECT_EQ(g_RestartFlag, c.relaunchLine != nullptr);
+        if (c.relaunchLine) {
+            EXPECT_STREQ(g_CommandLine, c.relaunchLine);
+        }
+        // Shutdown released the game.
+        EXPECT_EQ(g_LoadedFile.image, nullptr);
+        EXPECT_EQ(g_GameFile, nullptr);
+    }
+}
+
+TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
+    std::vector<uint8_t> damaged = SmallGame();
+    damaged[4] += 8;  // the container claims more than the file holds
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* image;  // embedded; null: read the (absent) file
+        size_t stepsLogged;
+    };
+    const Case cases[] = {{"missing", nullptr, 2}, {"damaged", &damaged, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture::out.clear();
+        Capture::exits.clear();
+        g_ExitCode = 0;
+        GameLinkRecord record{};
+        if (c.image) {
+            record.embeddedImage = c.image->data();
+            record.embeddedImageSize = c.image->size();
+        }
+        g_GameLink = &record;
+        SetCommandLine("-headless -debugoutput \"" + (dir_ / "log.txt").string() + "\" -game \"" +
+                       (dir_ / "absent.win").string() + "\"");
+        EXPECT_EQ(Startup_RunBody(), 1);
+        ASSERT_FALSE(Capture::exits.empty());
+        EXPECT_EQ(Capture::exits[0], 1);
+        // Start-up stops at the load: no window, no game.
+        EXPECT_EQ(LinesAmong(kSteps), std::vector<std::string>(kSteps.begin(), kSteps.begin() + c.stepsLogged));
+    }
+}
+
+TEST_F(StartupTest, RelaunchRebuildsTheCommandLine) {
+    struct Case {
+        const char* pendingGame;
+        const char* pendingExit;
+        const char* exitOption;
+        const char* commandLine;  // null: no relaunch
+        bool launchedFromGame;
+    };
+    const Case cases[] = {
+        {"other.win", "back.win", nullptr, "-game \"other.win\" -exit \"back.win\"", true},
+        {"other.win", nullptr, nullptr, "-game \"other.win\"", true},
+        {"other.win", nullptr, "ignored.win", "-game \"other.win\"", true},
+        {nullptr, nullptr, "next game.win", "-game \"next game.win\"", false},
+        {nullptr, nullptr, nullptr, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine ? c.commandLine : "none");
+        SetCommandLine("-game first.win");
+        ParseCommandLine(c.exitOption ? (std::string("-exit \"") + c.exitOption + "\"").c_str() : "-x");
+        MemoryManager_Free(g_CommandLineOptions.launchUrlPath);
+        g_CommandLineOptions.launchUrlPath = nullptr;
+        const auto copy = [](const char* text) -> char* {
+            if (!text) return nullptr;
+            char* t = static_cast<char*>(MemoryManager_Alloc(std::strlen(text) + 1, __FILE__, __LINE__, false));
+            std::strcpy(t, text);
+            return t;
+        };
+        g_PendingLaunchGame = copy(c.pendingGame);
+        g_PendingLaunchExit = copy(c.pendingExit);
+        g_RestartFlag = false;
+        g_LaunchedFromGame = !c.launchedFromGame;
+        if (!c.commandLine) g_LaunchedFromGame = false;
+
+        PrepareRelaunch();
+        EXPECT_EQ(g_RestartFlag, c.commandLine != nullptr);
+        EXPECT_STREQ(g_CommandLine, c.commandLine ? c.commandLine : "-game first.win");
+        EXPECT_EQ(g_LaunchedFromGame, c.launchedFromGame);
+        EXPECT_EQ(g_PendingLaunchGame, nullptr);
+        EXPECT_EQ(g_PendingLaunchExit, nullptr);
+        // A pending launch keeps -exit for its own end; the -exit relaunch uses it up.
+        EXPECT_EQ(g_CommandLineOptions.exitGame != nullptr, c.exitOption && c.pendingGame);
+    }
+}
+
+TEST_F(StartupTest, RelaunchArgumentVectorKeepsQuotedNamesWhole) {
+    char** argv = Startup_ArgumentVector("/opt/game/wendlark", "-game \"my game.win\" -exit \"b.win\"");
+    std::vector<std::string> args;
+    for (char** a = argv; *a; ++a) args.emplace_back(*a);
+    Startup_FreeArgumentVector(argv);
+    EXPECT_EQ(args, (std::vector<std::string>{"/opt/game/wendlark", "-game", "my game.win", "-exit", "b.win"}));
+}
+
+TEST_F(StartupTest, FlattenedFilesMoveOnlyWithinTheFolder) {
+    struct Case {
+        const char* name;
+        const char* movedTo;  // null: stays where it is
+    };
+    const Case cases[] = {
+        {"a@b@readme", "a/b/readme"},
+        {"x@y.txt", "x/y.txt"},
+        {"plain.txt", nullptr},
+        {"..@escape", nullptr},
+        {"a@..@..@escape", nullptr},
+        {"@rooted", nullptr},
+        {"trailing@", nullptr},
+        {"a@@b", nullptr},
+        {"back\\..@x", nullptr},
+        {".hidden@file", nullptr},
+        {"taken@file", nullptr},  // the target exists and is kept
+    };
+    fs::create_directories(dir_ / "taken");
+    { std::FILE* f = std::fopen((dir_ / "taken" / "file").c_str(), "wb"); std::fputs("keep", f); std::fclose(f); }
+    for (const Case& c : cases) {
+        std::FILE* f = std::fopen((dir_ / c.name).c_str(), "wb");
+        ASSERT_NE(f, nullptr) << c.name;
+        std::fclose(f);
+    }
+    const std::string longName = std::string(2000, 'n') + "@" + std::string(100, 'm');
+    UnpackFlattenedFiles(dir_.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::exists(dir_ / c.name), c.movedTo == nullptr);
+        if (c.movedTo) {
+            EXPECT_TRUE(fs::is_regular_file(dir_ / c.movedTo));
+        }
+    }
+    EXPECT_EQ(fs::file_size(dir_ / "taken" / "file"), 4u);
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "escape"));
+    EXPECT_FALSE(Platform_MoveFlattenedFile(dir_.c_str(), longName.c_str()));
+}
+
+TEST_F(StartupTest, SavePrefixIsCachedUntilAnExitRelaunch) {
+    const std::string home = HostEnv("HOME"), dataHome = HostEnv("XDG_DATA_HOME");
+    g_GameHeader.projectName = "";
+    setenv("XDG_DATA_HOME", "/data/one", 1);
+    EXPECT_STREQ(Platform_GetSavePrePend(), "");
+    g_GameHeader.projectName = "Wood Game";
+    EXPECT_STREQ(Platform_GetSavePrePend(), "/data/one/Wood Game/");
+    setenv("XDG_DATA_HOME", "/data/two", 1);
+    EXPECT_STREQ(Platform_GetSavePrePend(), "/data/one/Wood Game/");
+    // A relaunch through -exit starts the next game with its own prefix.
+    SetCommandLine("-x");
+    ParseCommandLine("-exit next.win");
+    PrepareRelaunch();
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", "/home/player", 1);
+    EXPECT_STREQ(Platform_GetSavePrePend(), "/home/player/.local/share/Wood Game/");
+    g_GameHeader.projectName = nullptr;
+    setenv("HOME", home.c_str(), 1);
+    if (!dataHome.empty()) setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    SetCommandLine("-x");
+    ParseCommandLine("-exit again.win");
+    PrepareRelaunch();
+}
+
+using StartupDeathTest = StartupTest;
+
+// Runs in the death test's child: standard output goes to the checked standard error.
+void CrashWithAStack() {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    static CallstackRecord outer{nullptr, "Scr_Outer", 3};
+    static CallstackRecord inner{&outer, "Scr_Inner", 7};
+    g_CallstackHead = &inner;
+    HostSystem_InstallCrashHandler(HeadlessExceptionFilter);
+    std::raise(SIGABRT);
+}
+
+TEST_F(StartupDeathTest, HeadlessCrashPrintsTheScriptStackAndExitsOne) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(CrashWithAStack(), testing::ExitedWithCode(1),
+        "\nException detected during headless!\nTSL stack frame is!\nScr_Inner\nScr_Outer\n"
+        "Failing function is\nScr_Inner\nException happened code=00000006 address=");
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "engine/Files/Steam/SteamStep.h"
+
+void Steam_RunCallbacks() {}

@@ -1,0 +1,3 @@
+#include "engine/Files/Support/PlatformTick.h"
+
+void Platform_StepTick() {}

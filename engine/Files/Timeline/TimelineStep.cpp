@@ -1,0 +1,3 @@
+#include "engine/Files/Timeline/TimelineStep.h"
+
+void Timelines_Step() {}
