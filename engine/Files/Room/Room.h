@@ -16,6 +16,8 @@ struct RoomInstanceList {
 class CRoom {
 public:
     RoomInstanceList active = {nullptr, nullptr, 0};
+    int32_t speed = 30;  // steps per second
+    bool persistent = false;
 };
 
 // The running room; null before the first room.

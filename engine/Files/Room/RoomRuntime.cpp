@@ -1,7 +1,5 @@
 #include "engine/Files/Room/RoomRuntime.h"
 
-#include <unordered_map>
-
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
@@ -11,17 +9,6 @@
 namespace {
 
 constexpr int32_t kDefaultSpeed = 30;
-
-struct RoomSettings {
-    int32_t speed = kDefaultSpeed;
-    bool persistent = false;
-};
-
-// Settings kept beside the room until CRoom carries them itself.
-std::unordered_map<const CRoom*, RoomSettings>& Settings() {
-    static std::unordered_map<const CRoom*, RoomSettings> settings;
-    return settings;
-}
 
 uint32_t ReadU32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -70,28 +57,24 @@ int32_t Room_First() { return GameHeader_RoomOrder(0); }
 
 CRoom* Room_InstantiateFromResource(int32_t index) {
     auto* room = new CRoom();
-    RoomSettings settings;
     if (const uint8_t* record = RoomRecord(index)) {
-        settings.speed = static_cast<int32_t>(ReadU32(record + 16));
-        settings.persistent = ReadU32(record + 20) != 0;
+        room->speed = static_cast<int32_t>(ReadU32(record + 16));
+        room->persistent = ReadU32(record + 20) != 0;
     }
-    Settings()[room] = settings;
     return room;
 }
 
-int32_t Room_GetSpeed(const CRoom* room) {
-    auto found = Settings().find(room);
-    return found == Settings().end() ? kDefaultSpeed : found->second.speed;
+int32_t Room_GetSpeed(const CRoom* room) { return room ? room->speed : kDefaultSpeed; }
+
+void Room_SetSpeed(CRoom* room, int32_t speed) {
+    if (room) room->speed = speed;
 }
 
-void Room_SetSpeed(CRoom* room, int32_t speed) { Settings()[room].speed = speed; }
+bool Room_IsPersistent(const CRoom* room) { return room && room->persistent; }
 
-bool Room_IsPersistent(const CRoom* room) {
-    auto found = Settings().find(room);
-    return found != Settings().end() && found->second.persistent;
+void Room_SetPersistent(CRoom* room, bool persistent) {
+    if (room) room->persistent = persistent;
 }
-
-void Room_SetPersistent(CRoom* room, bool persistent) { Settings()[room].persistent = persistent; }
 
 void Room_AddNewInstances(CRoom* room, InstanceChangeList* added) {
     if (room) {
@@ -125,7 +108,6 @@ void Room_Clear(CRoom* room) {
         InstanceList_Remove(&room->active, inst);
         DeleteInstance(inst);
     }
-    Settings().erase(room);
 }
 
 void Room_DeleteInstance(CInstance* instance) { DeleteInstance(instance); }
