@@ -10,7 +10,23 @@ class CObjectResource;
 class CPhysicsBody;
 class CSkeletonInstance;
 class CCode;
-struct PathTimelineState;
+
+// Path and timeline state, made on the first write of one of its fields.
+struct PathTimelineState {
+    int32_t path_index = -1;
+    float path_position = 0.0f;
+    float path_positionprevious = 0.0f;
+    float path_speed = 0.0f;
+    float path_scale = 0.0f;
+    float path_orientation = 0.0f;
+    int32_t path_endaction = 0;
+    float pathOriginX = 0.0f;
+    float pathOriginY = 0.0f;
+    int32_t timeline_index = -1;
+    float timeline_position = 0.0f;
+    float reserved = 0.0f;
+    float timeline_speed = 1.0f;
+};
 
 // A node of an intrusive list; self-linked with no list while the instance is in none.
 struct InstanceLink {
@@ -42,10 +58,58 @@ public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool linkToObject);
     ~CInstance() override;
 
+    CInstance(const CInstance&) = delete;
+    CInstance& operator=(const CInstance&) = delete;
+
     // Binds the instance to its object resource: the object's sprite, mask, depth and flags.
-    // The world runtime fills this in with its object resources; until then there is no
-    // object to take anything from.
     void AssignObject(int32_t objectIndex, bool linkToObject);
+    // After an object change: moves the instance to its current object's lists and re-sorts
+    // it into the current room by depth.
+    void RelinkObject();
+
+    // Motion. Directions are degrees anticlockwise with y growing downwards.
+    void ComputeHVSpeed();
+    void ComputeDirectionSpeed();
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void SetPosition(float newX, float newY);
+    void ApplyFrictionGravity();
+    // One step along the path; true when an end was reached while moving. No path resources
+    // exist yet, so an instance never has a path to follow.
+    bool AdvancePath();
+
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetMaskIndex(int32_t value);
+    void SetSpriteIndex(int32_t value);
+    float GetImageIndex() const;
+    int32_t GetImageNumber() const;
+
+    int32_t GetAlarm(int32_t index) const;  // -1 outside 0..11
+    int32_t SetAlarm(int32_t index, int32_t value);  // ignores indexes outside 0..11
+
+    PathTimelineState* GetPathTimeline();  // made on first use
+    void SetPathIndex(int32_t value);
+    void SetPathPosition(float value);  // clamped to 0..1
+    void SetPathPositionPrevious(float value);  // clamped to 0..1
+    float GetPathPositionPrevious() const;
+    void SetPathSpeed(float value);
+    void SetPathScale(float value);
+    void SetPathOrientation(float value);
+    void SetPathEndAction(int32_t value);
+    void SetPathXStart(float value);
+    void SetPathYStart(float value);
+    void SetTimelineIndex(int32_t value);
+
+    // Recomputes the integer box from the collision sprite (the mask, else the sprite), the
+    // scales and the angle; clears the out-of-date flag.
+    void ComputeBoundingBox();
+    // Whether the point lies in the instance's collision box; the pixel-mask test of precise
+    // sprites belongs to the sprites and is not made here.
+    bool CollisionPoint(float px, float py, bool precise);
 
     uint32_t worldState = 0;
     uint64_t passStamp = 0;
@@ -93,7 +157,7 @@ public:
     InstanceLink links[3];  // two for the world runtime; links[2] is the WithSet link
     float depth = 0.0f;
     float listDepth = 0.0f;
-    float cachedFrameCount = -1.0f;
+    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t collisionStamp = -1;
 };
 
@@ -107,3 +171,28 @@ extern ChainedHash<CInstance> g_InstanceIdMap;
 constexpr int32_t INSTANCE_ID_MAP_BUCKETS = 512;
 
 CInstance* Instance_FindById(int32_t id);  // null for negative or unknown ids
+
+// The bounding box out of date; the collision tree picks the instance up when it exists.
+void Instance_MarkBBoxDirty(CInstance* instance);
+
+// The corners of an instance's sprite box as placed in the room: top-left, top-right,
+// bottom-right, bottom-left.
+struct RotatedBox {
+    double x[4];
+    double y[4];
+};
+
+// False when the instance has no collision sprite (box left untouched).
+bool RotatedBox_Compute(const CInstance* instance, RotatedBox* out);
+// Separating axes; touching boxes are apart.
+bool RotatedBox_Overlap(const RotatedBox& a, const RotatedBox& b);
+bool RotatedBox_CollideInstances(const CInstance* a, const CInstance* b);
+bool RotatedBox_CollideRectangle(const CInstance* instance, float x1, float y1, float x2, float y2);
+bool RotatedBox_CollideEllipse(const CInstance* instance, float x1, float y1, float x2, float y2);
+bool RotatedBox_CollideLine(const CInstance* instance, float x1, float y1, float x2, float y2);
+bool RotatedBox_CollidePoint(const CInstance* instance, float px, float py);
+
+struct IntRect {
+    int32_t left, top, right, bottom;
+};
+bool Rect_EllipseContainsPoint(const IntRect& rect, int32_t px, int32_t py);

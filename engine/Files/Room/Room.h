@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CInstance;
+class CPhysicsWorld;
 
 // A room's instances in depth order (front: smallest depth), linked through each instance's
 // roomNext / roomPrev.
@@ -13,11 +14,53 @@ struct RoomInstanceList {
     int32_t count;
 };
 
+// One of a room's eight legacy background layers.
+struct RoomBackground {
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;  // background resource, -1 none
+    float x = 0, y = 0;
+    bool htiled = false, vtiled = false;
+    float hspeed = 0, vspeed = 0;
+    float xscale = 1, yscale = 1;
+    int32_t blend = 0xFFFFFF;
+    float alpha = 1;
+};
+
+// One of a room's eight views: the world rectangle it shows and the port it is drawn to.
+struct RoomView {
+    bool visible = false;
+    float xview = 0, yview = 0, wview = 0, hview = 0;
+    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
+    float angle = 0;
+    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0;
+    int32_t object = -1;     // the instance or object followed, -1 none
+    int32_t surfaceId = -1;  // -1: drawn to the screen
+    int32_t camera = -1;
+};
+
+constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
+constexpr int32_t ROOM_VIEW_COUNT = 8;
+
 class CRoom {
 public:
+    CRoom() = default;
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+    // Frees the caption and the physics world.
+    ~CRoom();
+
     RoomInstanceList active = {nullptr, nullptr, 0};
     int32_t speed = 30;  // steps per second
     bool persistent = false;
+    char* caption = nullptr;  // memory-manager text owned by the room, null: none
+    int32_t width = 0, height = 0;
+    int32_t backgroundColour = 0;  // 0x00BBGGRR
+    bool showBackgroundColour = false;
+    bool viewsEnabled = false;
+    RoomBackground backgrounds[ROOM_BACKGROUND_COUNT];
+    RoomView views[ROOM_VIEW_COUNT];
+    CPhysicsWorld* physicsWorld = nullptr;  // owned; null when the room has no physics
 };
 
 // The running room; null before the first room.
@@ -28,6 +71,18 @@ extern CRoom* CurrentRoom;
 void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance);
 // Unlinks the instance and clears its links; true.
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance);
+
+// Replaces the caption with a copy of text; null leaves the room without one.
+void Room_SetCaption(CRoom* room, const char* text);
+
+// The room transition kind; every room request sets it back to 0.
+extern int32_t g_TransitionKind;
+
+// Requests a switch to room index at the end of the step. A room that does not exist is a
+// fatal report and the request becomes the end of the game.
+void Room_Goto(int32_t index);
+// The last room of the play order; -1 when the order is empty.
+int32_t Room_Last();
 
 // The room's name, "<undefined>" when there is none.
 const char* Room_GetName(int32_t index);

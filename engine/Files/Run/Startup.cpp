@@ -11,6 +11,7 @@
 #include "engine/Files/Code/Constants.h"
 #include "engine/Files/Code/SupportInterface.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/Run/CommandLine.h"
@@ -24,6 +25,7 @@
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
+#include "engine/Files/Variable/GlobalVariables.h"
 #include "engine/Host/System/HostSystem.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/Thread.h"
@@ -270,6 +272,7 @@ void HeadlessExceptionFilter(int code, const void* address) {
 // ---- Start-up -------------------------------------------------------------------------------
 
 void RunnerState_Reset() {
+    GlobalVariables_Reset();
     g_QuitPosted = false;
     g_NewRoomRequest = ROOM_REQUEST_NONE;
 }
@@ -341,7 +344,9 @@ void FinaliseSubsystems() {
     ReleaseCarriedInstances();
     Script_Finalise();
     BuiltinVar_Shutdown();
+    GlobalVariables_Shutdown();
     FreeGameData();
+    Debug_FreeMessages();
     Profiler::Free();
 }
 

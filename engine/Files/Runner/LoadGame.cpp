@@ -12,6 +12,7 @@
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
 
 char* g_GameFile = nullptr;
@@ -182,6 +183,7 @@ void RunnerLoadGame() {
     g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved);
     MemoryManager_Free(g_GameFile);
     g_GameFile = resolved;
+    BuiltinVar_InitWorkingDirectory(g_GameFile);
     g_StartupConsole->Output("ZQG Game launching. Game file: %s\n", g_GameFile);
 
     LoadOptionsFile(g_GameFile);

@@ -169,7 +169,6 @@ protected:
     void SetUp() override {
         Names::SetUp();
         BuiltinVar_Shutdown();
-        BuiltinVar_Init();
         BuiltinVar_Add("x", GetNothing, nullptr);
         BuiltinVar_Add("room", GetNothing, nullptr);
     }

@@ -136,7 +136,7 @@ protected:
         Console_SetStdoutSink(Capture::Stdout);
         Platform_SetMessageHandler(Capture::Message);
         g_Headless = true;
-        BuiltinVar_Init();
+        BuiltinVar_Shutdown();  // a table of our own names only
         BuiltinVar_Add("x", GetX, nullptr);
         Variable_InitNameTables(4, 4);
     }

@@ -41,7 +41,7 @@ protected:
         Console_SetStdoutSink(Capture::Stdout);
         g_Headless = true;
 
-        BuiltinVar_Init();
+        BuiltinVar_Shutdown();  // a table of our own names only
         BuiltinVar_Add("x", GetX, nullptr);
         BuiltinVar_Add("y", GetX, nullptr);
         Builtin_Register("abs", BuiltinAbs, 1);
