@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -696,8 +698,10 @@ class LoadGameTest : public DataFileTest {
 protected:
     void SetUp() override {
         DataFileTest::SetUp();
-        dir_ = testing::TempDir() + "wl_loadgame_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "/";
-        Platform_CreateDirectoryTree(dir_.c_str());
+        // A folder of its own: CTest runs tests of this fixture in parallel processes.
+        std::string pattern = testing::TempDir() + "wl_loadgame_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
     }
     void TearDown() override {
         Platform_DeleteDirectoryTree(dir_.c_str());
