@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Files/Variable/tests/VariableAccess.h"
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,14 +23,14 @@
 
 namespace {
 
-constexpr int32_t kNoIndex = ARRAY_INDEX_NONE;
+using vartest::kNoIndex;
 
 std::string& Printed() {
     static std::string out;
     return out;
 }
 
-class GlobalVars : public testing::Test {
+class GlobalVars : public testing::Test, protected vartest::VariableAccess {
 protected:
     void SetUp() override {
         BuiltinVar_Shutdown();
@@ -53,41 +55,6 @@ protected:
         BuiltinVar_Shutdown();
     }
 
-    static int32_t Id(const char* name) {
-        const int32_t id = BuiltinVar_Find(name);
-        EXPECT_GE(id, 0) << name;
-        return id;
-    }
-    bool Write(const char* name, const ScriptValue& v, int32_t index = kNoIndex) {
-        return Variable_Write(self, Id(name), index, &v);
-    }
-    bool Write(const char* name, double d, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_SetReal(&v, d);
-        return Write(name, v, index);
-    }
-    // The caller frees the value.
-    ScriptValue ReadValue(const char* name, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_InitUnset(&v);
-        EXPECT_TRUE(Variable_Read(self, Id(name), index, &v)) << name;
-        return v;
-    }
-    double Read(const char* name, int32_t index = kNoIndex) {
-        const ScriptValue v = ReadValue(name, index);
-        EXPECT_EQ(v.Kind(), static_cast<uint32_t>(VALUE_REAL)) << name;
-        return v.real;
-    }
-    std::string ReadText(const char* name) {
-        ScriptValue v = ReadValue(name);
-        EXPECT_EQ(v.Kind(), static_cast<uint32_t>(VALUE_STRING)) << name;
-        const char* text = ScriptValue_GetText(&v);
-        std::string s = text ? text : "";
-        ScriptValue_Free(&v);
-        return s;
-    }
-
-    CInstance* self = nullptr;
 };
 
 TEST_F(GlobalVars, StartValuesAndWrittenValuesReadBack) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Files/Variable/tests/VariableAccess.h"
+
 #include <string>
 #include <vector>
 
@@ -14,14 +16,14 @@
 
 namespace {
 
-constexpr int32_t kNoIndex = ARRAY_INDEX_NONE;
+using vartest::kNoIndex;
 
 std::vector<std::string>& Raised() {
     static std::vector<std::string> messages;
     return messages;
 }
 
-class PhysicsVars : public testing::Test {
+class PhysicsVars : public testing::Test, protected vartest::VariableAccess {
 protected:
     void SetUp() override {
         BuiltinVar_Shutdown();
@@ -43,32 +45,9 @@ protected:
         BuiltinVar_Shutdown();
     }
 
-    static int32_t Id(const char* name) {
-        const int32_t id = BuiltinVar_Find(name);
-        EXPECT_GE(id, 0) << name;
-        return id;
-    }
-    bool Write(const char* name, double d, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_SetReal(&v, d);
-        return Variable_Write(self, Id(name), index, &v);
-    }
-    ScriptValue ReadValue(const char* name, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_InitUnset(&v);
-        EXPECT_TRUE(Variable_Read(self, Id(name), index, &v)) << name;
-        return v;
-    }
-    double Read(const char* name, int32_t index = kNoIndex) {
-        const ScriptValue v = ReadValue(name, index);
-        EXPECT_EQ(v.Kind(), static_cast<uint32_t>(VALUE_REAL)) << name;
-        return v.real;
-    }
-
     ErrorReportHandler previousHandler = nullptr;
     CRoom room;
     CPhysicsBody body;
-    CInstance* self = nullptr;
 };
 
 TEST_F(PhysicsVars, RoomUnitsDegreesAndStepsConvertToTheBodysUnits) {

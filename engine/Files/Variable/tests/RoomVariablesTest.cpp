@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Files/Variable/tests/VariableAccess.h"
+
 #include <cmath>
 #include <string>
 
@@ -19,9 +21,9 @@
 
 namespace {
 
-constexpr int32_t kNoIndex = ARRAY_INDEX_NONE;
+using vartest::kNoIndex;
 
-class RoomVars : public testing::Test {
+class RoomVars : public testing::Test, protected vartest::VariableAccess {
 protected:
     void SetUp() override {
         BuiltinVar_Shutdown();
@@ -46,29 +48,7 @@ protected:
         BuiltinVar_Shutdown();
     }
 
-    static int32_t Id(const char* name) {
-        const int32_t id = BuiltinVar_Find(name);
-        EXPECT_GE(id, 0) << name;
-        return id;
-    }
-    bool Write(const char* name, const ScriptValue& v, int32_t index = kNoIndex) {
-        return Variable_Write(self, Id(name), index, &v);
-    }
-    bool Write(const char* name, double d, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_SetReal(&v, d);
-        return Write(name, v, index);
-    }
-    double Read(const char* name, int32_t index = kNoIndex) {
-        ScriptValue v;
-        ScriptValue_InitUnset(&v);
-        EXPECT_TRUE(Variable_Read(self, Id(name), index, &v)) << name;
-        EXPECT_EQ(v.Kind(), static_cast<uint32_t>(VALUE_REAL)) << name;
-        return v.real;
-    }
-
     CRoom room;
-    CInstance* self = nullptr;
 };
 
 TEST_F(RoomVars, WrittenValuesReadBackWithTheFieldsConversion) {
