@@ -2,9 +2,33 @@
 // lists of their instances.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+class CCode;
 class CInstance;
+struct ObjectMaps;
+
+// One event handler. A child's map holds its ancestors' handlers by pointer, so ownerIndex
+// stays the object that defined it.
+class CEvent {
+public:
+    CEvent(CCode* handlerCode, int32_t owner) : code(handlerCode), ownerIndex(owner) {}
+    ~CEvent();
+    CEvent(const CEvent&) = delete;
+    CEvent& operator=(const CEvent&) = delete;
+
+    // Runs the code for self and other; argument_relative reads false meanwhile.
+    bool Execute(CInstance* self, CInstance* other);
+
+    CCode* code;  // owned; null when the game has no code
+    int32_t ownerIndex;
+};
+
+struct PhysicsPoint {
+    float x;
+    float y;
+};
 
 struct ObjectInstanceNode {
     ObjectInstanceNode* next;
@@ -23,8 +47,13 @@ enum ObjectResourceFlags : uint32_t {
     OBJECT_RESOURCE_SOLID = 0x1,
     OBJECT_RESOURCE_VISIBLE = 0x2,
     OBJECT_RESOURCE_PERSISTENT = 0x4,
+    OBJECT_RESOURCE_COLLISION_EVENTS = 0x8,
     OBJECT_RESOURCE_RESET = 0x10,
+    OBJECT_RESOURCE_TREE_NEEDED = 0x20,
+    OBJECT_RESOURCE_COLLISIONS_WIDENED = 0x40,
 };
+
+enum : int32_t { EVENT_COLLISION = 4 };
 
 class CObjectResource {
 public:
@@ -38,6 +67,26 @@ public:
     // Whether ancestorIndex is met walking parentIndex upward from this object's parent.
     bool IsDescendantOf(int32_t ancestorIndex) const;
 
+    bool HasEvent(int32_t type, int32_t number) const;
+    // Own or inherited; null when none.
+    CEvent* GetEvent(int32_t type, int32_t number) const;
+    // Only a handler this object defined itself.
+    CEvent* GetOwnEvent(int32_t type, int32_t number) const;
+    // Enters a handler this object defines, replacing (and deleting) an own one under the key.
+    void AddEvent(int32_t type, int32_t number, CEvent* event);
+    // Drops every handler that another object defined.
+    void RemoveInheritedEvents();
+    // Fills in missing keys from the parent chain; nearer ancestors win.
+    void CopyInheritedEvents();
+    // Collision handlers with an object also answer its descendants; the parent's collision
+    // handlers are taken over where missing. Parents are widened first.
+    void WidenCollisionEvents();
+    // Sets the tree flag here and on the descendants, stopping where it or 0x8 is already set.
+    void MarkTreeNeeded();
+    // Direct children by index (filled by Object_LinkAndWiden).
+    int32_t ChildCount() const;
+    CObjectResource* ChildAt(int32_t position) const;
+
     char* name = nullptr;
     CObjectResource* parent = nullptr;          // set from parentIndex by Object_LinkParents
     ObjectInstanceList instances = {};          // instances of exactly this object
@@ -48,6 +97,26 @@ public:
     int32_t parentIndex = -1;
     int32_t maskIndex = -1;
     int32_t index;
+
+    PhysicsPoint* physicsVertices = nullptr;  // physicsVertexCount points, malloc-owned
+    bool physicsEnabled = false;
+    bool physicsSensor = false;
+    bool physicsAwake = false;
+    bool physicsKinematic = false;
+    int32_t physicsShape = 0;
+    int32_t physicsGroup = 0;
+    float physicsDensity = 0;
+    float physicsRestitution = 0;
+    float physicsLinearDamping = 0;
+    float physicsAngularDamping = 0;
+    float physicsFriction = 0;
+    int32_t physicsVertexCount = 0;
+
+private:
+    void WidenOwnCollisionEvents();
+    friend void Object_LinkAndWiden();
+    friend void Object_Delete(int32_t index);
+    ObjectMaps* m_maps;  // the event map and the children
 };
 
 // One more than the highest object index in use.
@@ -57,6 +126,27 @@ extern int32_t g_ObjectCount;
 void Object_Insert(CObjectResource* object);
 // Sets every object's parent from its parentIndex (none when that names no object).
 void Object_LinkParents();
+// Reads the OBJT chunk (payload at..at+length of the file image) for the header's format
+// version, then links parents and copies inherited handlers. Replaces every object. On a
+// damaged chunk no object is left and *what says why.
+bool Object_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, int32_t formatVersion,
+                 const char** what);
+// Parent links, the children maps, inherited handlers and widened collision handlers.
+void Object_LinkAndWiden();
+// Logs the object count; true.
+bool Object_Prepare();
+// A new empty object "__newobject<index>" at index g_ObjectCount; returns the index.
+int32_t Object_Add();
+// No objects; the count becomes 0.
+void Object_Init();
+// Deletes the object; other objects lose the handlers they inherited from it.
+void Object_Delete(int32_t index);
+// The first object (in table order) named exactly name; -1 when none.
+int32_t Object_Find(const char* name);
+// Empties both instance lists of every object (the instances are left alone).
+void Object_ClearInstanceLists();
+// Bits 31 of sprite fields seen by Object_Load.
+extern uint32_t g_ObjectSpriteMarker;
 // Null when the index names no object.
 CObjectResource* Object_GetByIndex(int32_t index);
 bool Object_Exists(int32_t index);

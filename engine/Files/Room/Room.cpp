@@ -15,6 +15,9 @@ CRoom* CurrentRoom = nullptr;
 
 CRoom::~CRoom() {
     MemoryManager_Free(caption);
+    MemoryManager_Free(instanceRecords.items);
+    MemoryManager_Free(tileRecords.items);
+    MemoryManager_Free(layerRecords.items);
     delete physicsWorld;
 }
 
@@ -59,6 +62,3 @@ bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance) {
     --list->count;
     return true;
 }
-
-// No rooms are loaded yet, so no index names a room.
-const char* Room_GetName(int32_t) { return "<undefined>"; }

@@ -39,6 +39,13 @@ struct RoomView {
     int32_t camera = -1;
 };
 
+// Pointers to records in a room's data: placed instances, legacy tiles or layers. An entry is
+// null where the list's offset was 0.
+struct RoomRecordList {
+    int32_t count = 0;
+    const uint8_t** items = nullptr;  // memory-manager block owned by the room
+};
+
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
 
@@ -47,7 +54,7 @@ public:
     CRoom() = default;
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
-    // Frees the caption and the physics world.
+    // Frees the caption, the record lists and the physics world.
     ~CRoom();
 
     RoomInstanceList active = {nullptr, nullptr, 0};
@@ -61,6 +68,22 @@ public:
     RoomBackground backgrounds[ROOM_BACKGROUND_COUNT];
     RoomView views[ROOM_VIEW_COUNT];
     CPhysicsWorld* physicsWorld = nullptr;  // owned; null when the room has no physics
+
+    // From the room's record in the data file (room resources only).
+    const uint8_t* record = nullptr;    // the ROOM record, null for a room without one
+    const uint8_t* dataBase = nullptr;  // the image the record's offsets resolve in
+    int32_t creationCodeId = -1;        // -1: none
+    bool clearWindowWithViews = false;
+    bool clearDisplayBuffer = true;
+    int32_t layoutGeneration = 0;
+    bool physicsEnabled = false;
+    int32_t gravityX = 0, gravityY = 0;
+    float pixelsToMetres = 0.1f;
+    // Instance records: 48 bytes each; their two code words hold code-table positions once
+    // loaded with code present.
+    RoomRecordList instanceRecords;
+    RoomRecordList tileRecords;   // 48-byte tile records
+    RoomRecordList layerRecords;  // read when layoutGeneration > 1
 };
 
 // The running room; null before the first room.
@@ -84,5 +107,5 @@ void Room_Goto(int32_t index);
 // The last room of the play order; -1 when the order is empty.
 int32_t Room_Last();
 
-// The room's name, "<undefined>" when there is none.
+// The room's name, "<undefined>" outside the room table or for an empty slot.
 const char* Room_GetName(int32_t index);

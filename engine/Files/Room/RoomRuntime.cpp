@@ -3,37 +3,12 @@
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
-#include "engine/Files/Runner/GameHeader.h"
 
 namespace {
 
 constexpr int32_t kDefaultSpeed = 30;
-
-uint32_t ReadU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-const KeptChunk* RoomChunk() {
-    const KeptChunk* chunk = DataFile_FindKeptChunk("ROOM");
-    return chunk && chunk->payload && chunk->length >= 4 ? chunk : nullptr;
-}
-
-// The record of room index inside the image, checked to hold the fields read here; null when
-// the slot is empty or the offset leads outside the file.
-const uint8_t* RoomRecord(int32_t index) {
-    constexpr uint32_t kFieldsRead = 24;  // name, caption, width, height, speed, persistent
-    const KeptChunk* chunk = RoomChunk();
-    if (!chunk || index < 0) return nullptr;
-    const uint32_t count = ReadU32(chunk->payload);
-    if (static_cast<uint32_t>(index) >= count || count > (chunk->length - 4) / 4) return nullptr;
-    const uint32_t offset = ReadU32(chunk->payload + 4 + 4 * static_cast<uint32_t>(index));
-    const uint8_t* base = g_LoadedFile.imageBase;
-    const size_t size = g_LoadedFile.imageBaseSize;
-    if (offset == 0 || !base || size < kFieldsRead || offset > size - kFieldsRead) return nullptr;
-    return base + offset;
-}
 
 void DeleteInstance(CInstance* inst) {
     ChangeList_Remove(&AddedInstances, inst);
@@ -46,20 +21,19 @@ void DeleteInstance(CInstance* inst) {
 
 }  // namespace
 
-int32_t Room_Count() {
-    const KeptChunk* chunk = RoomChunk();
-    if (!chunk) return 0;
-    const uint32_t count = ReadU32(chunk->payload);
-    return count <= (chunk->length - 4) / 4 ? static_cast<int32_t>(count) : 0;
-}
-
-int32_t Room_First() { return GameHeader_RoomOrder(0); }
-
 CRoom* Room_InstantiateFromResource(int32_t index) {
     auto* room = new CRoom();
-    if (const uint8_t* record = RoomRecord(index)) {
-        room->speed = static_cast<int32_t>(ReadU32(record + 16));
-        room->persistent = ReadU32(record + 20) != 0;
+    if (const CRoom* source = Room_Get(index)) {
+        room->speed = source->speed;
+        room->persistent = source->persistent;
+        room->width = source->width;
+        room->height = source->height;
+        Room_SetCaption(room, source->caption);
+        room->backgroundColour = source->backgroundColour;
+        room->showBackgroundColour = source->showBackgroundColour;
+        room->viewsEnabled = source->viewsEnabled;
+        for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) room->backgrounds[i] = source->backgrounds[i];
+        for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) room->views[i] = source->views[i];
     }
     return room;
 }

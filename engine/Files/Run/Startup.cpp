@@ -12,6 +12,8 @@
 #include "engine/Files/Code/SupportInterface.h"
 #include "engine/Files/Code/ZQObjectBase.h"
 #include "engine/Files/Debug/Debug.h"
+#include "engine/Files/Object/EventDispatch.h"
+#include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/Run/CommandLine.h"
@@ -300,6 +302,7 @@ bool PrepareGame() {
         return false;
     }
     g_StartupConsole->Output("PrepareGame()\n");
+    Object_Prepare();
     g_StartupConsole->Output("Run_Start\n");
     Run_Start();
     return true;
@@ -345,6 +348,8 @@ void FinaliseSubsystems() {
     Script_Finalise();
     BuiltinVar_Shutdown();
     GlobalVariables_Shutdown();
+    Object_FreeEventLists();
+    Object_FreeAll();
     FreeGameData();
     Debug_FreeMessages();
     Profiler::Free();

@@ -7,8 +7,10 @@
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/Code/VariableNames.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"
@@ -449,7 +451,7 @@ void ClearKept() {
 // file (the frame walk did that) and kept for those readers.
 constexpr uint32_t kKeptTags[] = {
     MakeTag("LANG"), MakeTag("EXTN"), MakeTag("SOND"), MakeTag("AGRP"), MakeTag("SPRT"), MakeTag("BGND"),
-    MakeTag("PATH"), MakeTag("SCPT"), MakeTag("SHDR"), MakeTag("FONT"), MakeTag("TMLN"), MakeTag("OBJT"),
+    MakeTag("PATH"), MakeTag("SCPT"), MakeTag("SHDR"), MakeTag("FONT"), MakeTag("TMLN"),
     MakeTag("ROOM"), MakeTag("TGIN"), MakeTag("AUDO"), MakeTag("EMBI"), MakeTag("TXTR"),
 };
 constexpr uint32_t kSkippedTags[] = {MakeTag("DAFL"), MakeTag("HELP"), MakeTag("RASP"), MakeTag("PSPS"), MakeTag("STAT")};
@@ -519,6 +521,7 @@ bool Chunk_Dispatch(uint8_t* image, size_t size) {
     Script_Reset();
     EngineOptions_SetDefaults();
     ClearKept();
+    Room_InitTables();
     // The compiled game's variables, scripts and function references; its globals object.
     if (g_GameLink && !GameLink_Bind(g_GameLink)) return false;
     if (g_GameLink && !g_GlobalObject) GlobalObject_Create(g_GlobalVariableCount);
@@ -550,10 +553,16 @@ bool Chunk_Dispatch(uint8_t* image, size_t size) {
             return ReadCode(r, at, length);
         } else if (tag == MakeTag("FUNC")) {
             return ReadFunctions(r, at, length);
+        } else if (tag == MakeTag("OBJT")) {
+            const char* why = nullptr;
+            if (!Object_Load(image, size, at, length, g_GameHeader.formatVersion, &why)) return r.Damaged(why);
         } else if (tag == MakeTag("STRG") || tag == MakeTag("VARI") || In(kSkippedTags, tag)) {
             // read by the pre-pass, or not needed at all
         } else if (In(kKeptTags, tag)) {
             if (tag == MakeTag("TXTR") && !CheckTextures(r, at, length)) return false;
+            if (tag == MakeTag("ROOM") && !Room_Load(image + at, length, image, size)) {
+                return r.Damaged("a room record lies outside the file");
+            }
             Keep(tag, image + at, length);
         } else {
             g_DebugConsole->Output("unknown Chunk %s:%d\n", text.text, static_cast<int32_t>(tag));

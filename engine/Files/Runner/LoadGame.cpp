@@ -11,6 +11,7 @@
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
@@ -223,6 +224,8 @@ bool LoadGameData() {
 }
 
 void FreeGameData() {
+    // The room table points into the image.
+    Room_FreeAll();
     LoadedGameFile& f = g_LoadedFile;
     MemoryManager_Free(f.image);
     MemoryManager_Free(f.debugImage);

@@ -345,7 +345,7 @@ TEST_F(MainLoopTest, NewerModeTakesTheRateFromTheFrameTimer) {
     Harness_RunFrames(1);
     ASSERT_EQ(Debug_MessageCount(), 1);
     int32_t kind = 0;
-    EXPECT_STREQ(Debug_Message(0, &kind), "Room switch from <undefined> to <undefined>");
+    EXPECT_STREQ(Debug_Message(0, &kind), "Room switch from rmA to rmB");
     EXPECT_EQ(kind, DEBUG_MESSAGE_GAME);
 }
 
