@@ -326,10 +326,6 @@ struct ChunkReader {
     }
 };
 
-bool CodeAvailable() {
-    return g_LoadedFile.codePresent || (g_GameLink && g_GameLink->scriptCount > 0);
-}
-
 // An action list: only the code entry index of the first action is used.
 bool ReadHandlerCode(ChunkReader& r, uint32_t at, CCode** code) {
     *code = nullptr;
@@ -338,7 +334,7 @@ bool ReadHandlerCode(ChunkReader& r, uint32_t at, CCode** code) {
     if (!r.Count(at, &actions)) return false;
     if (actions == 0) return true;
     if (!r.Word(at + 4ull, &first) || !r.Int(first + 32ull, &codeIndex)) return false;
-    if (CodeAvailable()) *code = new CCode(codeIndex, 0);
+    if (DataFile_CodeAvailable()) *code = new CCode(codeIndex, 0);
     return true;
 }
 

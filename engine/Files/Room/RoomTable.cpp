@@ -70,9 +70,6 @@ struct Image {
     uint32_t Entry(uint32_t listOffset, uint32_t i) const { return U32(base + listOffset + 4 + 4 * i); }
 };
 
-// The data file carries code, or the game's code is compiled in.
-bool CodeAvailable() { return g_LoadedFile.codePresent || (g_GameLink && g_GameLink->scriptCount > 0); }
-
 bool HasVersion6Fields() { return g_GameHeader.formatVersion >= 6; }
 
 bool RecordIsSound(const Image& image, uint32_t at) {
@@ -181,7 +178,7 @@ void LoadFromRecord(CRoom* room, const Image& image, uint8_t* record) {
         PutI32(record + 48, 0);
     } else {
         room->instanceRecords = PointerList(image, instances);
-        if (CodeAvailable()) {
+        if (DataFile_CodeAvailable()) {
             // Each code word becomes a code-table position of its own, creation code first.
             for (int32_t i = 0; i < room->instanceRecords.count; ++i) {
                 uint8_t* inst = const_cast<uint8_t*>(room->instanceRecords.items[i]);

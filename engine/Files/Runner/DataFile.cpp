@@ -572,3 +572,5 @@ bool Chunk_Dispatch(uint8_t* image, size_t size) {
     });
     return walked && result;
 }
+
+bool DataFile_CodeAvailable() { return g_LoadedFile.codePresent || (g_GameLink && g_GameLink->scriptCount > 0); }

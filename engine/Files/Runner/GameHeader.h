@@ -86,5 +86,9 @@ extern LoadedGameFile g_LoadedFile;
 // The chunk kept under tag ("SPRT"); null when the file had none.
 const KeptChunk* DataFile_FindKeptChunk(const char tag[4]);
 
+// True when code records can be made: the data file carries code, or the game's code is
+// compiled in.
+bool DataFile_CodeAvailable();
+
 // The string of STRG entry index: its text, null outside the table.
 const char* DataFile_String(uint32_t index);
