@@ -8,7 +8,12 @@ BUILD="$ROOT/build/test"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 600 -E '^PixelTest\.'
+# The pixel tests need an OpenGL context: without a display they get a virtual one, and here
+# they must really run rather than skip.
+XVFB=()
+if [ -z "${DISPLAY:-}" ]; then XVFB=(xvfb-run -a -s "-screen 0 1024x768x24"); fi
+WENDLARK_REQUIRE_GL=1 "${XVFB[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -R '^PixelTest\.'
 
 # The loader's fuzz target needs clang's libFuzzer: a second, small clang build of just that
 # target, fuzzed for a bounded 20 seconds from writer-made seed files.

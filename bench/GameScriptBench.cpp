@@ -8,6 +8,7 @@
 #include "engine/Files/Code/SupportInterface.h"
 #include "engine/Files/Code/VariableNames.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -38,6 +39,7 @@ struct Game {
         g_InstanceSlotCount = 16;
         GlobalObject_Create(16);
         InitCallstackFunctions();
+        InitMathFunctions();
         Builtin_Register("bench_count", F_Count, -1);
         LinkGame();
         self = new CInstance(0, 0, 100001, 0, false);

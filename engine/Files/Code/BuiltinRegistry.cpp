@@ -4,6 +4,8 @@
 
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/Extension/Extension.h"
+#include "engine/Files/IO/InputBuiltins.h"
+#include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -34,19 +36,19 @@ struct RegistrationStep {
 const RegistrationStep kTSLSteps[] = {
     {"HighScore..", nullptr},   // high-score table set-up; registers nothing
     {"Game..", nullptr},        // InitGameFunctions
-    {"Math..", nullptr},        // InitMathFunctions
+    {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicsFunctions
     {"Action..", nullptr},      // InitActionFunctions
     {"File..", nullptr},        // InitFileFunctions
     {"Resource..", nullptr},    // InitResourceFunctions
-    {"Interaction..", nullptr}, // InitInteractionFunctions
+    {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
     {"3D..", nullptr},          // InitD3DFunctions
     {"Particle..", nullptr},    // InitParticleFunctions
-    {"Misc..", nullptr},        // InitEventExternalFunctions
+    {"Misc..", Window_RegisterEventExternalFunctions},  // InitEventExternalFunctions
     {"DS..", nullptr},          // InitDataStructureFunctions
     {"Sound..", nullptr},       // InitSoundFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions
-    {"Gamepad..", nullptr},     // InitGamepadFunctions
+    {"Gamepad..", InitGamepadFunctions},
     {"Buffers..", nullptr},     // InitBufferFunctions
     {nullptr, nullptr},         // InitVertexBufferFunctions
     {"Networking..", nullptr},  // InitNetworkFunctions
@@ -54,7 +56,7 @@ const RegistrationStep kTSLSteps[] = {
     {nullptr, nullptr},         // InitVertexFormatFunctions
     {nullptr, nullptr},         // InitSteamFunctions
     {nullptr, nullptr},         // InitPushFunctions
-    {"Quorrin..", nullptr},     // InitPlatformFunctions
+    {"Quorrin..", IO_RegisterPlatformInputFunctions},  // InitPlatformFunctions
     {nullptr, nullptr},         // InitLiveTileFunctions
     {nullptr, nullptr},         // InitLayerFunctions
 };

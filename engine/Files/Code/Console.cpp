@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "engine/Files/Code/ErrorDialog.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Support/Support.h"
-#include "engine/Host/Window/HostWindow.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -68,7 +68,7 @@ void OutputConsoleSink(const char* text) { g_OutputConsole->Output("%s", text); 
 void OutOfMemoryBox() {
     if (g_Headless) return;
     static const char* const kButtons[] = {"OK"};
-    HostWindow_ShowMessageBox("Fatal Memory Error", "Out of Memory!", kButtons, 1);
+    ErrorDialog_Host().showMessageBox("Fatal Memory Error", "Out of Memory!", kButtons, 1);
 }
 
 }  // namespace

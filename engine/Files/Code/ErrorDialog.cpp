@@ -3,17 +3,25 @@
 #include <string>
 
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/System/HostSystem.h"
 #include "engine/Host/Window/HostWindow.h"
+
+bool g_BreakOnError = false;
 
 namespace {
 
 ErrorDialogHandler g_handler = nullptr;
+
+constexpr ErrorDialogHost kSystemHost = {HostWindow_ShowMessageBox, HostWindow_SetClipboardText, HostSystem_DebugBreak};
+const ErrorDialogHost* g_host = &kSystemHost;
 
 // The request the dialog shows; its text stays valid until the next report.
 std::string g_requestText;
 ErrorDialogRequest g_request = {"", false};
 
 int ShowCodeErrorBox(const ErrorDialogRequest* request) {
+    if (!request) return -1;
+    if (g_BreakOnError) g_host->debugBreak();
     // Let the window settle (a full-screen game may be switching modes) before the box opens.
     Thread_SleepMs(100);
     Platform_PumpMessages();
@@ -22,14 +30,16 @@ int ShowCodeErrorBox(const ErrorDialogRequest* request) {
 
     enum { kCopy, kClear, kAbort, kIgnore };
     static const char* const kButtons[] = {"Copy", "Clear", "Abort", "Ignore"};
-    std::string shown = request->text ? request->text : "";
+    // Clear drops the report: the box then shows a single space and Copy leaves the clipboard
+    // as it was.
+    const char* text = request->text;
     for (;;) {
-        switch (HostWindow_ShowMessageBox("Code Error", shown.c_str(), kButtons, request->mayIgnore ? 4 : 3)) {
+        switch (g_host->showMessageBox("Code Error", text ? text : " ", kButtons, request->mayIgnore ? 4 : 3)) {
             case kCopy:
-                HostWindow_SetClipboardText(shown.c_str());
+                if (text) g_host->setClipboardText(text);
                 break;
             case kClear:
-                shown.clear();
+                text = nullptr;
                 break;
             case kAbort:
                 return 1;
@@ -69,6 +79,10 @@ int ErrorDialog_Show(const ErrorDialogRequest* request) {
     if (g_handler) return g_handler(request);
     return ShowCodeErrorBox(request);
 }
+
+void ErrorDialog_SetHost(const ErrorDialogHost* host) { g_host = host ? host : &kSystemHost; }
+
+const ErrorDialogHost& ErrorDialog_Host() { return *g_host; }
 
 ErrorDialogHandler ErrorDialog_SetHandler(ErrorDialogHandler handler) {
     ErrorDialogHandler previous = g_handler;

@@ -16,3 +16,17 @@ int ErrorDialog_Show(const ErrorDialogRequest* request);
 // Replaces the dialog (tests record the request and answer). Null restores the real one.
 using ErrorDialogHandler = int (*)(const ErrorDialogRequest* request);
 ErrorDialogHandler ErrorDialog_SetHandler(ErrorDialogHandler handler);
+
+// Set by debug_event: the dialog first stops in an attached debugger.
+extern bool g_BreakOnError;
+
+// The window calls behind the engine's own boxes (this dialog and the out-of-memory box).
+// Tests replace them so that no real box opens and the clipboard is left alone.
+struct ErrorDialogHost {
+    int (*showMessageBox)(const char* caption, const char* text, const char* const* buttons, int count);
+    bool (*setClipboardText)(const char* text);
+    void (*debugBreak)();
+};
+// Null restores the window's and the system's calls.
+void ErrorDialog_SetHost(const ErrorDialogHost* host);
+const ErrorDialogHost& ErrorDialog_Host();

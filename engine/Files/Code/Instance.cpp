@@ -4,6 +4,8 @@
 #include "engine/Files/Code/ObjectTable.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
@@ -13,13 +15,20 @@
 #include <cmath>
 #include <new>
 
-uint64_t EventPassCounter = 0;
+uint64_t g_CreationSerial = 0;
+int32_t g_LastInstanceId = 0;
+bool g_ActiveInstancesChanged = false;
+bool g_DeactivatedInstancesChanged = false;
 ChainedHash<CInstance> g_InstanceIdMap{INSTANCE_ID_MAP_BUCKETS};
+
+void Instance_SetLastId(int32_t id) { g_LastInstanceId = id; }
+
+int32_t Instance_NextId() { return ++g_LastInstanceId; }
 
 CInstance::CInstance(float xPos, float yPos, int32_t instanceId, int32_t objectIndex, bool linkToObject)
     : ZQObjectBase(static_cast<uint32_t>(g_InstanceSlotCount > 0 ? g_InstanceSlotCount : 0),
                    OBJECT_DEFAULT_KIND_UNSET),
-      passStamp(EventPassCounter) {
+      creationSerial(g_CreationSerial) {
     for (int32_t& a : alarm) a = -1;
     for (InstanceLink& link : links) link = InstanceLink{&link, &link, nullptr};
     AssignObject(objectIndex, linkToObject);
@@ -38,15 +47,30 @@ CInstance::CInstance(float xPos, float yPos, int32_t instanceId, int32_t objectI
 }
 
 CInstance::~CInstance() {
-    // Nothing may keep pointing at a deleted instance.
+    // Nothing may keep pointing at a deleted instance: the pending lists, the current room's
+    // lists (callers normally unlink first), its object's lists.
+    ChangeList_Remove(&ActivationChangedInstances, this);
+    ChangeList_Remove(&AddedInstances, this);
     ChangeList_Remove(&DepthChangedInstances, this);
     ChangeList_Remove(&ObjectChangedInstances, this);
+    if (CurrentRoom) CurrentRoom->UnlinkInstance(this);
     if (pathTimeline) {
         pathTimeline->~PathTimelineState();
         MemoryManager_Free(pathTimeline);
     }
-    if (objectResource) Object_RemoveInstance(objectResource, this);
+    if (listedObject) Object_RemoveInstance(listedObject, this);
     ObjectTable_RemoveObject(this);
+}
+
+void Instance_DeleteAll() {
+    ChainedHashIterator it{0, nullptr, &g_InstanceIdMap};
+    while (CInstance* instance = g_InstanceIdMap.IterNext(&it)) {
+        g_InstanceIdMap.Delete(instance->id);
+        // Deleting from the map invalidates the walk: start again from the front.
+        it = ChainedHashIterator{0, nullptr, &g_InstanceIdMap};
+        delete instance;
+    }
+    g_InstanceIdMap.Clear();
 }
 
 CInstance* Instance_FindById(int32_t id) {
@@ -83,9 +107,7 @@ PathTimelineState* NewPathTimeline() {
     return new (block) PathTimelineState();
 }
 
-bool InRoomList(const RoomInstanceList* list, const CInstance* inst) {
-    return inst->roomPrev != nullptr || list->first == inst;
-}
+bool InRoomList(const RoomInstanceList* list, const CInstance* inst) { return inst->roomList == list; }
 
 }  // namespace
 
@@ -124,13 +146,118 @@ void CInstance::RelinkObject() {
         Object_RemoveInstance(previousObject, this);
         previousObject = nullptr;
     }
-    if (objectResource) Object_AddInstance(objectResource, this);
+    // A deactivated instance stays out of its object's lists until it is activated again.
     if (instanceFlags & INSTANCE_FLAG_DEACTIVATED) return;
+    if (objectResource) Object_AddInstance(objectResource, this);
     // Only an instance already in the room is re-sorted: unlinking one that is not there
     // would cut the list, and a pending one is sorted in when it is added.
     if (CurrentRoom && InRoomList(&CurrentRoom->active, this)) {
         InstanceList_Remove(&CurrentRoom->active, this);
         InstanceList_InsertByDepth(&CurrentRoom->active, this);
+    }
+}
+
+void CInstance::SetObjectIndex(int32_t objectIndex) {
+    bool listed = false;
+    for (int32_t i = 0; i < ObjectChangedInstances.count && !listed; ++i) listed = ObjectChangedInstances.items[i] == this;
+    if (!listed) ChangeList_Add(&ObjectChangedInstances, this);
+    if (!previousObject) previousObject = objectResource;
+    object_index = objectIndex;
+    CObjectResource* object = Object_GetByIndex(objectIndex);
+    objectResource = object;
+    if (!object) return;
+    mask_index = object->maskIndex;
+    if (!g_LayerRuntime) depth = static_cast<float>(object->depth);
+    if (object->flags & OBJECT_RESOURCE_SOLID) {
+        instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
+        Instance_MarkBBoxDirty(this);
+    } else {
+        instanceFlags &= ~INSTANCE_FLAG_SOLID;
+    }
+    instanceFlags &= ~(INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
+    if (object->flags & OBJECT_RESOURCE_VISIBLE) instanceFlags |= INSTANCE_FLAG_VISIBLE;
+    if (object->flags & OBJECT_RESOURCE_PERSISTENT) instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    SetSpriteIndex(object->spriteIndex);
+    if (!g_LayerRuntime) {
+        listed = false;
+        for (int32_t i = 0; i < DepthChangedInstances.count && !listed; ++i) listed = DepthChangedInstances.items[i] == this;
+        if (!listed) ChangeList_Add(&DepthChangedInstances, this);
+    }
+    instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
+    Instance_MarkBBoxDirty(this);
+}
+
+void CInstance::CopyFrom(const CInstance* source, bool linkToObject) {
+    if (!source || source == this) return;
+    if (listedObject) Object_RemoveInstance(listedObject, this);
+    objectResource = nullptr;
+    cachedFrameCount = -1.0f;
+    id = source->id;
+    sprite_index = source->sprite_index;
+    image_index = source->image_index;
+    image_speed = source->image_speed;
+    image_xscale = source->image_xscale;
+    image_yscale = source->image_yscale;
+    image_angle = source->image_angle;
+    image_alpha = source->image_alpha;
+    image_blend = source->image_blend;
+    mask_index = source->mask_index;
+    depth = source->depth;
+    x = source->x;
+    y = source->y;
+    xstart = source->xstart;
+    ystart = source->ystart;
+    xprevious = source->xprevious;
+    yprevious = source->yprevious;
+    direction = source->direction;
+    speed = source->speed;
+    friction = source->friction;
+    gravity_direction = source->gravity_direction;
+    gravity = source->gravity;
+    hspeed = source->hspeed;
+    vspeed = source->vspeed;
+    bbox_left = source->bbox_left;
+    bbox_top = source->bbox_top;
+    bbox_right = source->bbox_right;
+    bbox_bottom = source->bbox_bottom;
+    object_index = source->object_index;
+    objectResource = source->objectResource;
+    if (linkToObject && objectResource) Object_AddInstance(objectResource, this);
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) alarm[i] = source->alarm[i];
+
+    // Variables: every value copied (strings and arrays gain a reference).
+    auto* from = const_cast<CInstance*>(source);
+    if (from->slots) {
+        const uint32_t n = std::min(from->slotCapacity, slotCapacity);
+        for (uint32_t i = 0; i < n; ++i) ScriptValue_Copy(SlotAt(static_cast<int32_t>(i)), &from->slots[i]);
+    }
+    CopyMembersFrom(from);
+
+    instanceFlags = source->instanceFlags;
+    if (instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) Instance_MarkBBoxDirty(this);
+    if (source->pathTimeline) {
+        PathTimelineState* mine = GetPathTimeline();
+        *mine = *source->pathTimeline;
+        mine->path_position = mine->path_position < 0.0f ? 0.0f : mine->path_position > 1.0f ? 1.0f : mine->path_position;
+    }
+    creationCode = source->creationCode;
+    preCreationCode = source->preCreationCode;
+    layer = source->layer;
+}
+
+void CInstance::SetDeactivated(bool on) {
+    const uint32_t before = instanceFlags;
+    if (on)
+        instanceFlags |= INSTANCE_FLAG_DEACTIVATED;
+    else
+        instanceFlags &= ~INSTANCE_FLAG_DEACTIVATED;
+    if (instanceFlags != before) {
+        g_ActiveInstancesChanged = true;
+        g_DeactivatedInstancesChanged = true;
+        bool listed = false;
+        for (int32_t i = 0; i < ActivationChangedInstances.count && !listed; ++i)
+            listed = ActivationChangedInstances.items[i] == this;
+        if (!listed) ChangeList_Add(&ActivationChangedInstances, this);
     }
 }
 

@@ -10,6 +10,8 @@ class CObjectResource;
 class CPhysicsBody;
 class CSkeletonInstance;
 class CCode;
+struct RoomInstanceList;
+struct ObjectInstanceNode;
 
 // Path and timeline state, made on the first write of one of its fields.
 struct PathTimelineState {
@@ -38,15 +40,18 @@ struct InstanceLink {
 enum InstanceFlags : uint32_t {
     INSTANCE_FLAG_DESTROYED = 1u << 0,
     INSTANCE_FLAG_DEACTIVATED = 1u << 1,
+    INSTANCE_FLAG_CREATED = 1u << 2,  // Create has run
     INSTANCE_FLAG_BBOX_DIRTY = 1u << 3,
     INSTANCE_FLAG_VISIBLE = 1u << 4,
     INSTANCE_FLAG_SOLID = 1u << 5,
     INSTANCE_FLAG_PERSISTENT = 1u << 6,
-    INSTANCE_FLAG_CREATED = 1u << 8,
+    INSTANCE_FLAG_DESTROYING = 1u << 7,
+    INSTANCE_FLAG_CARRIED = 1u << 8,  // a carried persistent instance took this one's place
     INSTANCE_FLAG_SKELETON_BBOX = 1u << 9,
     INSTANCE_FLAG_ON_LAYER = 1u << 10,
     INSTANCE_FLAG_TIMELINE_RUNNING = 1u << 11,
     INSTANCE_FLAG_TIMELINE_LOOP = 1u << 12,
+    INSTANCE_FLAG_OUTSIDE_ROOM = 1u << 13,
     INSTANCE_FLAG_UNTRANSFORMED = 1u << 14,
     INSTANCE_FLAG_IN_COLLISION_TREE = 1u << 15,
 };
@@ -66,6 +71,13 @@ public:
     // After an object change: moves the instance to its current object's lists and re-sorts
     // it into the current room by depth.
     void RelinkObject();
+    // The state change of instance_change, without events: the new object's defaults, the
+    // instance listed as changed (its lists follow after the phase).
+    void SetObjectIndex(int32_t objectIndex);
+    // Becomes a copy of source (id included); callers fix the id and bookkeeping flags.
+    void CopyFrom(const CInstance* source, bool linkToObject);
+    // Sets or clears the deactivated flag; the room moves it between its lists later.
+    void SetDeactivated(bool on);
 
     // Motion. Directions are degrees anticlockwise with y growing downwards.
     void ComputeHVSpeed();
@@ -112,7 +124,7 @@ public:
     bool CollisionPoint(float px, float py, bool precise);
 
     uint32_t worldState = 0;
-    uint64_t passStamp = 0;
+    uint64_t creationSerial = 0;
     CObjectResource* objectResource = nullptr;
     CPhysicsBody* physicsObject = nullptr;
     CSkeletonInstance* skeletonInstance = nullptr;
@@ -154,6 +166,9 @@ public:
     int16_t mouseState = 2;
     CInstance* roomNext = nullptr;
     CInstance* roomPrev = nullptr;
+    RoomInstanceList* roomList = nullptr;  // the room list the instance is linked into, or null
+    CObjectResource* listedObject = nullptr;  // the object whose lists hold the instance, or null
+    ObjectInstanceNode* objectNodes = nullptr;  // its nodes in those lists, chained
     InstanceLink links[3];  // two for the world runtime; links[2] is the WithSet link
     float depth = 0.0f;
     float listDepth = 0.0f;
@@ -163,8 +178,24 @@ public:
 
 constexpr int32_t INSTANCE_WITHSET_LINK = 2;
 
-// The world runtime's 64-bit event-pass counter; a new instance takes its current value.
-extern uint64_t EventPassCounter;
+// Advanced by every event phase; a new instance records its current value, so a phase can
+// leave out instances made while it runs.
+extern uint64_t g_CreationSerial;
+
+// The last instance id handed out; run-time instances take the next one. Ids are never reused
+// within a run.
+extern int32_t g_LastInstanceId;
+void Instance_SetLastId(int32_t id);
+// The next id (the counter moves to it).
+int32_t Instance_NextId();
+
+// Set whenever an instance is deactivated, activated or destroyed; cached instance sets rebuild
+// themselves when they see it.
+extern bool g_ActiveInstancesChanged;
+extern bool g_DeactivatedInstancesChanged;
+
+// Deletes every instance in the id map (shutdown) and empties the map.
+void Instance_DeleteAll();
 
 // Instance id -> CInstance; the world runtime inserts and deletes as instances come and go.
 extern ChainedHash<CInstance> g_InstanceIdMap;

@@ -1,20 +1,24 @@
-// The graphics calls the frame makes. The display layer fills these in; until then a frame
-// draws and presents nothing.
+// The graphics calls the frame makes.
 #pragma once
 
 class CRoom;
 
-// Set by the display layer when the swap interval it asked for was accepted; only then may
-// frame pacing leave the wait to vertical sync.
+// Set by the display when the swap interval it asked for was accepted; only then may frame
+// pacing leave the wait to vertical sync.
 extern bool g_SwapIntervalAccepted;
 // Vertical blanks to wait when presenting.
 extern int g_VsyncInterval;
 
+// Flushes pending GPU state (the step's GPU phase).
 void GPUState_ApplyDirty();
-void Start_Frame();
-void End_Frame(bool present);
+// Open and close a frame; false when there is no device. A closed frame is presented when
+// present is true.
+bool Start_Frame();
+bool End_Frame(bool present);
 void DrawRoom(CRoom* room);
 void GR_Window_SizeToRoom();
 // One frame of the display-reset countdown, and the reset when it reaches its end.
 void GR_Display_ResetCountdownStep();
-void GR_Display_Reset();
+bool GR_Display_Reset();
+// Frees every surface (surfaces come with the drawing of rooms and scripts).
+void Surface_FreeAll();

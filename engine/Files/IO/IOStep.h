@@ -1,5 +1,4 @@
-// The input work of each frame and step. The window layer and the event dispatchers fill these
-// in; until then input never changes.
+// The input work of each frame and step, as the main loop and the step driver call it.
 #pragma once
 
 // Copies the pointer table to its previous-frame copy (start of each main-loop pass).
@@ -13,3 +12,5 @@ void IO_DrawVirtualKeys();
 void IO_ClearVirtualKeys();
 // A "gamepad discovered" system event for every connected pad (after a restart).
 void Gamepad_PostDiscoveredEvents();
+// Drains the window's events into the pending input record: the message pump's work.
+void Window_ProcessMessages();

@@ -4,6 +4,7 @@
 
 #include "engine/Files/Code/Error.h"
 #include "engine/Files/Code/Instance.h"
+#include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
@@ -16,6 +17,8 @@ bool g_UseCollisionTree = false;
 namespace {
 
 constexpr int32_t kEventTypes = 15;
+constexpr int32_t kEventAlarm = 2;
+constexpr int32_t kEventStep = 3;
 constexpr int32_t kNumbersPerType = 256;
 constexpr uint32_t kHeaderFlagPhysicsPairs = 0x2000000;
 
@@ -53,11 +56,27 @@ bool AllowedDuringRoomChange(const CInstance* self, int32_t type) {
 
 }  // namespace
 
-void HandleStep(int32_t) {}
-void HandleAlarm() {}
-void HandleOther() {}
+void HandleStep(int32_t kind) {
+    if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_HANDLE_STEP);
+    const uint64_t snapshot = EventPhase_Begin();
+    ForEachEligibleInstance(kEventStep, kind, snapshot, [kind](CInstance* instance) {
+        PerformEvent_Instance(instance, instance, kEventStep, kind);
+    });
+    if (g_ProfilerOn) Profiler::End();
+}
+
+void HandleAlarm() {
+    if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_HANDLE_ALARM);
+    const uint64_t snapshot = EventPhase_Begin();
+    for (int32_t a = 0; a < INSTANCE_ALARM_COUNT; ++a) {
+        ForEachEligibleInstance(kEventAlarm, a, snapshot, [a](CInstance* instance) {
+            if (instance->alarm[a] < 0) return;
+            if (--instance->alarm[a] == 0) PerformEvent_Instance(instance, instance, kEventAlarm, a);
+        });
+    }
+    if (g_ProfilerOn) Profiler::End();
+}
 void HandleCollision() {}
-void AsyncStep_DispatchRequests() {}
 
 void Object_BuildEventLists() {
     for (int32_t type = 0; type < kEventTypes; ++type) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-class CInstance;
-class CObjectResource;
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Object/Object.h"
 
 enum : int32_t {
     EVENT_OTHER = 7,
@@ -15,6 +15,7 @@ enum : int32_t {
     EVENT_OTHER_ROOM_START = 4,
     EVENT_OTHER_ROOM_END = 5,
     EVENT_OTHER_ANIMATION_END = 7,
+    EVENT_OTHER_END_OF_PATH = 8,
     EVENT_OTHER_USER0 = 10,
     EVENT_CLEAN_UP = 12,
 };
@@ -37,9 +38,14 @@ struct CollisionPair {
 // kind: 1 begin step, 0 step, 2 end step.
 void HandleStep(int32_t kind);
 void HandleAlarm();
+// Boundary events: outside room, intersect boundary, outside view and boundary view.
 void HandleOther();
 void HandleCollision();
-void AsyncStep_DispatchRequests();
+// Finished background requests become asynchronous events.
+void HandleAsync();
+// Other-event number for every eligible instance of the objects that handle it; only the
+// asynchronous event numbers are accepted.
+void FireAsyncEvent(int32_t number);
 
 // Rebuilds every event list and the collision pairs from the objects' event maps.
 void Object_BuildEventLists();
@@ -61,3 +67,30 @@ int32_t PerformEvent_Object(CInstance* self, CInstance* other, int32_t objectInd
 int32_t PerformEvent_Instance(CInstance* self, CInstance* other, int32_t type, int32_t number);
 // Runs the event for every active instance of the current room.
 void PerformEvent_All(int32_t type, int32_t number);
+
+// Advances g_CreationSerial and returns the value it had: a phase handles only instances whose
+// creationSerial is at most that value, so instances made while it runs wait for the next one.
+inline uint64_t EventPhase_Begin() { return g_CreationSerial++; }
+
+// Calls fn(instance) for every instance a phase reaches for the event (type, number): each
+// object of the event list in turn, its own instances in list order, skipping destroyed and
+// deactivated ones and those newer than snapshot. The successor is taken before fn runs;
+// destroyed, changed or deactivated instances stay linked until the phase has ended.
+template <typename Fn>
+void ForEachEligibleInstance(int32_t type, int32_t number, uint64_t snapshot, Fn&& fn) {
+    int32_t count = 0;
+    const int32_t* objects = Object_GetEventList(type, number, &count);
+    for (int32_t i = 0; i < count; ++i) {
+        CObjectResource* object = Object_GetByIndex(objects[i]);
+        if (!object) continue;
+        for (ObjectInstanceNode* node = object->instances.head; node;) {
+            ObjectInstanceNode* next = node->next;
+            CInstance* instance = node->instance;
+            if (instance && !(instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) &&
+                instance->creationSerial <= snapshot) {
+                fn(instance);
+            }
+            node = next;
+        }
+    }
+}

@@ -11,6 +11,7 @@
 #include "engine/Files/Code/ChainedHash.h"
 #include "engine/Files/Code/Code.h"
 #include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Instance.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Runner/GameHeader.h"
@@ -33,36 +34,58 @@ constexpr int32_t kObjectMapBuckets = 512;
 
 ChainedHash<CObjectResource> g_objects{kObjectMapBuckets};
 
-void Append(ObjectInstanceList* list, CInstance* instance) {
+// Each instance chains the nodes it has in object lists (its own list's node first), so that
+// leaving them never walks a list.
+ObjectInstanceNode* Append(ObjectInstanceList* list, CInstance* instance) {
     auto* node = static_cast<ObjectInstanceNode*>(MEM_ALLOC(sizeof(ObjectInstanceNode)));
     if (!node) Engine_OutOfMemoryHandler(sizeof(ObjectInstanceNode));
-    *node = ObjectInstanceNode{nullptr, list->tail, instance};
+    *node = ObjectInstanceNode{nullptr, list->tail, instance, list, nullptr};
     (list->tail ? list->tail->next : list->head) = node;
     list->tail = node;
     ++list->count;
+    return node;
 }
 
-void RemoveFirst(ObjectInstanceList* list, const CInstance* instance) {
-    for (ObjectInstanceNode* node = list->head; node; node = node->next) {
-        if (node->instance != instance) continue;
-        (node->prev ? node->prev->next : list->head) = node->next;
-        (node->next ? node->next->prev : list->tail) = node->prev;
-        --list->count;
-        MemoryManager_Free(node);
-        return;
+void Unlink(ObjectInstanceNode* node) {
+    ObjectInstanceList* list = node->list;
+    (node->prev ? node->prev->next : list->head) = node->next;
+    (node->next ? node->next->prev : list->tail) = node->prev;
+    --list->count;
+    MemoryManager_Free(node);
+}
+
+// Every node of the instance, from every list.
+void DropAll(CInstance* instance) {
+    for (ObjectInstanceNode* node = instance->objectNodes; node;) {
+        ObjectInstanceNode* next = node->sameInstance;
+        Unlink(node);
+        node = next;
     }
+    instance->objectNodes = nullptr;
+    instance->listedObject = nullptr;
+}
+
+// One recursive-list node (its object is going away); the instance keeps its other nodes.
+void DropOne(ObjectInstanceNode* node) {
+    CInstance* instance = node->instance;
+    for (ObjectInstanceNode** at = &instance->objectNodes; *at; at = &(*at)->sameInstance) {
+        if (*at == node) {
+            *at = node->sameInstance;
+            break;
+        }
+    }
+    Unlink(node);
 }
 
 void Clear(ObjectInstanceList* list) {
-    for (ObjectInstanceNode* node = list->head; node;) {
-        ObjectInstanceNode* next = node->next;
-        MemoryManager_Free(node);
-        node = next;
+    while (ObjectInstanceNode* node = list->head) {
+        if (node->instance->objectNodes == node)
+            DropAll(node->instance);
+        else
+            DropOne(node);
     }
-    *list = ObjectInstanceList{};
 }
 
-// Parent chains come from the data file; one longer than the number of objects is a cycle.
 template <class Visit>
 void ForObjectAndAncestors(CObjectResource* object, Visit visit) {
     for (int32_t steps = 0; object && steps <= g_ObjectCount; ++steps, object = object->parent) visit(object);
@@ -263,15 +286,22 @@ const char* Object_GetName(int32_t index) {
 }
 
 void Object_AddInstance(CObjectResource* object, CInstance* instance) {
-    if (!object) return;
-    Append(&object->instances, instance);
-    ForObjectAndAncestors(object, [instance](CObjectResource* o) { Append(&o->instancesRecursive, instance); });
+    if (!object || !instance || instance->listedObject == object) return;
+    // An instance is listed under one object at a time.
+    if (instance->listedObject) DropAll(instance);
+    ObjectInstanceNode* own = Append(&object->instances, instance);
+    instance->objectNodes = own;
+    instance->listedObject = object;
+    ObjectInstanceNode* last = own;
+    ForObjectAndAncestors(object, [instance, &last](CObjectResource* o) {
+        last->sameInstance = Append(&o->instancesRecursive, instance);
+        last = last->sameInstance;
+    });
 }
 
 void Object_RemoveInstance(CObjectResource* object, CInstance* instance) {
-    if (!object) return;
-    RemoveFirst(&object->instances, instance);
-    ForObjectAndAncestors(object, [instance](CObjectResource* o) { RemoveFirst(&o->instancesRecursive, instance); });
+    if (!object || !instance || instance->listedObject != object) return;
+    DropAll(instance);
 }
 
 void Object_FreeAll() {

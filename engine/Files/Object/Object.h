@@ -30,10 +30,14 @@ struct PhysicsPoint {
     float y;
 };
 
+struct ObjectInstanceList;
+
 struct ObjectInstanceNode {
     ObjectInstanceNode* next;
     ObjectInstanceNode* prev;
     CInstance* instance;
+    ObjectInstanceList* list;          // the list holding the node
+    ObjectInstanceNode* sameInstance;  // the instance's next node in another list
 };
 
 // Instances in the order they were added.
@@ -153,9 +157,10 @@ bool Object_Exists(int32_t index);
 // The object's name, "<undefined>" when the object does not exist or has none.
 const char* Object_GetName(int32_t index);
 // Appends the instance to the object's list and to the recursive lists of the object and
-// each ancestor.
+// each ancestor. An instance is listed under one object at a time: adding it under another
+// takes it out of the first one's lists; adding it again under the same object does nothing.
 void Object_AddInstance(CObjectResource* object, CInstance* instance);
-// Removes the first node holding the instance from each of those lists.
+// Takes the instance out of those lists; nothing when it is not listed under the object.
 void Object_RemoveInstance(CObjectResource* object, CInstance* instance);
 // Deletes every object (the instances are left alone); the count becomes 0.
 void Object_FreeAll();

@@ -1,9 +1,14 @@
 #include "engine/Files/Room/Room.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/Code.h"
 #include "engine/Files/Code/Instance.h"
+#include "engine/Files/Object/Event.h"
+#include "engine/Files/Object/EventDispatch.h"
+#include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Run/RoomChange.h"
@@ -13,12 +18,272 @@
 
 CRoom* CurrentRoom = nullptr;
 
-CRoom::~CRoom() {
+int32_t g_DestroyedCount = 0;
+
+CRoom::~CRoom() { Clear(); }
+
+namespace {
+
+constexpr uint32_t kRecordSize = 48;
+
+int32_t RecordI32(const uint8_t* r, uint32_t at) {
+    int32_t v;
+    std::memcpy(&v, r + at, 4);
+    return v;
+}
+
+float RecordF32(const uint8_t* r, uint32_t at) {
+    float v;
+    std::memcpy(&v, r + at, 4);
+    return v;
+}
+
+CCode* RecordCode(const uint8_t* r, uint32_t at) {
+    return DataFile_CodeAvailable() ? Code_Get(RecordI32(r, at)) : nullptr;
+}
+
+// Out of every list and map of the room, then deleted.
+void Forget(CRoom* room, CInstance* instance) {
+    if (g_InstanceIdMap.Find(instance->id) == instance) g_InstanceIdMap.Delete(instance->id);
+    room->UnlinkInstance(instance);
+    delete instance;
+}
+
+// Makes one placed instance from its record; null for a record without an object.
+CInstance* BuildFromRecord(const uint8_t* r) {
+    const int32_t objectIndex = RecordI32(r, 8);
+    if (objectIndex < 0) return nullptr;
+    auto* instance = new CInstance(static_cast<float>(RecordI32(r, 0)), static_cast<float>(RecordI32(r, 4)),
+                                   RecordI32(r, 12), objectIndex, true);
+    instance->creationCode = RecordCode(r, 16);
+    instance->preCreationCode = RecordCode(r, 44);
+    instance->SetImageXScale(RecordF32(r, 20));
+    instance->SetImageYScale(RecordF32(r, 24));
+    instance->image_speed = RecordF32(r, 28);
+    instance->image_index = static_cast<float>(RecordI32(r, 32));
+    uint32_t colour;
+    std::memcpy(&colour, r + 36, 4);
+    instance->image_blend = colour & 0xFFFFFFu;
+    instance->image_alpha = static_cast<float>(colour >> 24) / 255.0f;
+    instance->SetImageAngle(RecordF32(r, 40));
+    const bool plain = instance->image_xscale == 1.0f && instance->image_yscale == 1.0f &&
+                       instance->image_angle == 0.0f && instance->image_blend == 0xFFFFFF &&
+                       instance->image_alpha == 1.0f;
+    if (plain)
+        instance->instanceFlags |= INSTANCE_FLAG_UNTRANSFORMED;
+    else
+        instance->instanceFlags &= ~INSTANCE_FLAG_UNTRANSFORMED;
+    g_EventContext.objectIndex = objectIndex;
+    return instance;
+}
+
+// An object whose ancestor takes part in collision events needs the tree too.
+void InheritTreeFlag(CInstance* instance) {
+    CObjectResource* object = instance->objectResource;
+    if (!object || (object->flags & (OBJECT_RESOURCE_COLLISION_EVENTS | OBJECT_RESOURCE_TREE_NEEDED))) return;
+    int32_t guard = 0;
+    for (CObjectResource* a = object->parent; a && guard < 100000; a = a->parent, ++guard) {
+        if (a->flags & (OBJECT_RESOURCE_COLLISION_EVENTS | OBJECT_RESOURCE_TREE_NEEDED)) {
+            object->flags |= OBJECT_RESOURCE_TREE_NEEDED;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) {
+    if (resetFirst) Reset();
+    if (!source) return;
+    Room_SetCaption(this, source->caption);
+    width = source->width;
+    height = source->height;
+    speed = source->speed;
+    persistent = source->persistent;
+    backgroundColour = source->backgroundColour;
+    showBackgroundColour = source->showBackgroundColour;
+    creationCodeId = source->creationCodeId;
+    physicsEnabled = source->physicsEnabled;
+    gravityX = source->gravityX;
+    gravityY = source->gravityY;
+    pixelsToMetres = source->pixelsToMetres;
+    for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) backgrounds[i] = source->backgrounds[i];
+    viewsEnabled = source->viewsEnabled;
+    clearWindowWithViews = source->clearWindowWithViews;
+    clearDisplayBuffer = source->clearDisplayBuffer;
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
+        const int32_t surface = views[i].surfaceId;
+        views[i] = source->views[i];
+        views[i].surfaceId = surface;
+        // Cameras are cloned per live room once the camera system exists.
+        views[i].cameraId = -1;
+    }
+    layoutGeneration = source->layoutGeneration;
+    record = source->record;
+    dataBase = source->dataBase;
+
+    if (buildFromRecords && source->instanceRecords.count > 0) {
+        MemoryManager_Free(createdIds);
+        createdIds = static_cast<int32_t*>(
+            MEM_ALLOC(sizeof(int32_t) * static_cast<size_t>(source->instanceRecords.count)));
+        createdCount = 0;
+        const EventContext saved = g_EventContext;
+        for (int32_t i = 0; i < source->instanceRecords.count; ++i) {
+            const uint8_t* r = source->instanceRecords.items[i];
+            if (!r) continue;
+            CInstance* instance = BuildFromRecord(r);
+            if (!instance) continue;
+            InstanceList_InsertByDepth(&active, instance);
+            g_InstanceIdMap.Insert(instance->id, instance);
+            if (createdIds) createdIds[createdCount++] = instance->id;
+        }
+        g_EventContext = saved;
+    }
+
+    // Live instances of the source travel as copies with their ids.
+    for (CInstance* from = source->active.first; from; from = from->roomNext) {
+        auto* copy = new CInstance(0.0f, 0.0f, 0, 0, false);
+        copy->CopyFrom(from, true);
+        InstanceList_InsertByDepth(&active, copy);
+        g_InstanceIdMap.Insert(copy->id, copy);
+    }
+    for (CInstance* from = source->deactivated.first; from; from = from->roomNext) {
+        auto* copy = new CInstance(0.0f, 0.0f, 0, 0, false);
+        copy->CopyFrom(from, false);
+        InstanceList_Append(&deactivated, copy);
+        g_InstanceIdMap.Insert(copy->id, copy);
+    }
+}
+
+void CRoom::Reset() {
+    DeleteActiveInstances();
+    DeleteDeactivatedInstances();
+    MemoryManager_Free(createdIds);
+    createdIds = nullptr;
+    createdCount = 0;
+}
+
+void CRoom::Clear() {
+    CRoom* const previous = CurrentRoom;
+    CurrentRoom = this;
+    if (g_LayerRuntime) {
+        for (CInstance* instance = active.first; instance;) {
+            CInstance* next = instance->roomNext;
+            if (!(instance->instanceFlags &
+                  (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT))) {
+                PerformEvent_Instance(instance, instance, EVENT_CLEAN_UP, 0);
+            }
+            instance = next;
+        }
+    }
+    Reset();
     MemoryManager_Free(caption);
+    caption = nullptr;
+    MemoryManager_Free(name);
+    name = nullptr;
     MemoryManager_Free(instanceRecords.items);
+    instanceRecords = RoomRecordList{};
     MemoryManager_Free(tileRecords.items);
+    tileRecords = RoomRecordList{};
     MemoryManager_Free(layerRecords.items);
+    layerRecords = RoomRecordList{};
     delete physicsWorld;
+    physicsWorld = nullptr;
+    CurrentRoom = previous;
+}
+
+CInstance* CRoom::AddInstanceAt(float x, float y, int32_t objectIndex) {
+    const CObjectResource* object = Object_GetByIndex(objectIndex);
+    if (!object) return nullptr;
+    return AddInstanceAtDepth(x, y, static_cast<float>(object->depth), objectIndex);
+}
+
+CInstance* CRoom::AddInstanceAtDepth(float x, float y, float depth, int32_t objectIndex) {
+    if (!Object_GetByIndex(objectIndex)) return nullptr;
+    auto* instance = new CInstance(x, y, Instance_NextId(), objectIndex, true);
+    instance->depth = depth;
+    AddExistingInstance(instance);
+    return instance;
+}
+
+void CRoom::AddExistingInstance(CInstance* instance) {
+    InstanceList_InsertByDepth(&active, instance);
+    g_InstanceIdMap.Insert(instance->id, instance);
+    InheritTreeFlag(instance);
+}
+
+void CRoom::DeleteInstance(CInstance* instance) {
+    if (!instance) return;
+    Forget(this, instance);
+}
+
+void CRoom::UnlinkInstance(CInstance* instance) {
+    if (instance->roomList == &active || instance->roomList == &deactivated) {
+        InstanceList_Remove(instance->roomList, instance);
+    }
+}
+
+void CRoom::DeleteActiveInstances() {
+    while (CInstance* instance = active.first) Forget(this, instance);
+}
+
+void CRoom::DeleteDeactivatedInstances() {
+    while (CInstance* instance = deactivated.first) Forget(this, instance);
+}
+
+void CRoom::RemoveDestroyedInstances() {
+    if (g_DestroyedCount > 0) {
+        for (CInstance* instance = active.first; instance;) {
+            CInstance* next = instance->roomNext;
+            if (instance->instanceFlags & INSTANCE_FLAG_DESTROYED) Forget(this, instance);
+            instance = next;
+        }
+    }
+    g_DestroyedCount = 0;
+}
+
+void CRoom::ApplyDeactivation() {
+    for (CInstance* instance = deactivated.first; instance;) {
+        CInstance* next = instance->roomNext;
+        if (!(instance->instanceFlags & INSTANCE_FLAG_DEACTIVATED)) {
+            InstanceList_Remove(&deactivated, instance);
+            InstanceList_InsertByDepth(&active, instance);
+            if (instance->objectResource) Object_AddInstance(instance->objectResource, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = active.first; instance;) {
+        CInstance* next = instance->roomNext;
+        if (instance->instanceFlags & INSTANCE_FLAG_DEACTIVATED) {
+            InstanceList_Remove(&active, instance);
+            InstanceList_Append(&deactivated, instance);
+            if (instance->listedObject) Object_RemoveInstance(instance->listedObject, instance);
+        }
+        instance = next;
+    }
+}
+
+void CRoom::CleanUpPersistentInstances() {
+    for (CInstance* instance = active.first; instance;) {
+        CInstance* next = instance->roomNext;
+        if (instance->instanceFlags & INSTANCE_FLAG_PERSISTENT) {
+            PerformEvent_Instance(instance, instance, EVENT_CLEAN_UP, 0);
+        }
+        instance = next;
+    }
+}
+
+void CRoom::ScrollBackgrounds() {
+    for (RoomBackground& b : backgrounds) {
+        b.x += b.hspeed;
+        b.y += b.vspeed;
+    }
+}
+
+void CRoom::SetName(const char* text) {
+    char* copy = text ? String_Duplicate(text) : nullptr;
+    MemoryManager_Free(name);
+    name = copy;
 }
 
 void Room_SetCaption(CRoom* room, const char* text) {
@@ -46,6 +311,7 @@ int32_t Room_Last() { return GameHeader_RoomOrder(g_GameHeader.roomOrderCount - 
 
 void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
     ++list->count;
+    instance->roomList = list;
     CInstance* before = list->last;
     while (before && instance->depth < before->listDepth) before = before->roomPrev;
     instance->roomPrev = before;
@@ -56,9 +322,24 @@ void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
 }
 
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance) {
+    if (instance->roomList != list) return false;
+    instance->roomList = nullptr;
     (instance->roomPrev ? instance->roomPrev->roomNext : list->first) = instance->roomNext;
     (instance->roomNext ? instance->roomNext->roomPrev : list->last) = instance->roomPrev;
     instance->roomNext = instance->roomPrev = nullptr;
     --list->count;
     return true;
+}
+
+void InstanceList_Append(RoomInstanceList* list, CInstance* instance) {
+    ++list->count;
+    instance->roomList = list;
+    instance->roomNext = nullptr;
+    instance->roomPrev = list->last;
+    (list->last ? list->last->roomNext : list->first) = instance;
+    list->last = instance;
+}
+
+bool InstanceList_Contains(const RoomInstanceList* list, const CInstance* instance) {
+    return instance->roomList == list;
 }

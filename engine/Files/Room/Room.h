@@ -6,8 +6,8 @@
 class CInstance;
 class CPhysicsWorld;
 
-// A room's instances in depth order (front: smallest depth), linked through each instance's
-// roomNext / roomPrev.
+// A room's instances, linked through each instance's roomNext / roomPrev: the active list in
+// depth order (front: smallest depth), the deactivated list in the order of deactivation.
 struct RoomInstanceList {
     CInstance* first;
     CInstance* last;
@@ -36,7 +36,7 @@ struct RoomView {
     int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0;
     int32_t object = -1;     // the instance or object followed, -1 none
     int32_t surfaceId = -1;  // -1: drawn to the screen
-    int32_t camera = -1;
+    int32_t cameraId = -1;  // the view's camera in the layer runtime, -1 none
 };
 
 // Pointers to records in a room's data: placed instances, legacy tiles or layers. An entry is
@@ -49,15 +49,54 @@ struct RoomRecordList {
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
 
+class CObjectResource;
+
 class CRoom {
 public:
     CRoom() = default;
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
-    // Frees the caption, the record lists and the physics world.
+    // Clear: deletes the instances and frees the caption, the record lists and the world.
     ~CRoom();
 
+    // Makes this room a copy of source: its settings, views and backgrounds; with
+    // buildFromRecords the placed instances of its records (ids kept, listed in createdIds, no
+    // event run); then copies of source's own live instances. Null source: only the reset.
+    void Assign(const CRoom* source, bool resetFirst, bool buildFromRecords);
+    // Deletes every instance and forgets the created ids; the settings stay.
+    void Reset();
+    // The room's destruction short of delete: CleanUp events in the layer runtime, then every
+    // instance and owned block freed.
+    void Clear();
+
+    // A new instance with the next id, in the active list, the id map and its object's lists.
+    // Null when the object does not exist.
+    CInstance* AddInstanceAt(float x, float y, int32_t objectIndex);
+    CInstance* AddInstanceAtDepth(float x, float y, float depth, int32_t objectIndex);
+    // Enters an instance made elsewhere into the active list and the id map.
+    void AddExistingInstance(CInstance* instance);
+    // Unlinks the instance from the room's lists and the id map and deletes it.
+    void DeleteInstance(CInstance* instance);
+    // Takes the instance out of whichever list of this room holds it; nothing is deleted.
+    void UnlinkInstance(CInstance* instance);
+    void DeleteActiveInstances();
+    void DeleteDeactivatedInstances();
+    // The sweep: deletes the active instances marked destroyed.
+    void RemoveDestroyedInstances();
+    // Moves instances whose deactivated flag changed to the matching list.
+    void ApplyDeactivation();
+    // CleanUp on every persistent active instance (game end).
+    void CleanUpPersistentInstances();
+    void ScrollBackgrounds();
+    void SetName(const char* text);
+
     RoomInstanceList active = {nullptr, nullptr, 0};
+    RoomInstanceList deactivated = {nullptr, nullptr, 0};
+    // Ids of the instances built from records that still await their creation events.
+    int32_t* createdIds = nullptr;  // memory-manager block
+    int32_t createdCount = 0;
+    char* name = nullptr;  // memory-manager text owned by the room
+    bool runtimeCreated = false;
     int32_t speed = 30;  // steps per second
     bool persistent = false;
     char* caption = nullptr;  // memory-manager text owned by the room, null: none
@@ -89,11 +128,18 @@ public:
 // The running room; null before the first room.
 extern CRoom* CurrentRoom;
 
+// Instances marked destroyed since the last sweep.
+extern int32_t g_DestroyedCount;
+
 // Links the instance in behind the instances of equal or smaller depth and remembers the
 // depth it was sorted under.
 void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance);
 // Unlinks the instance and clears its links; true.
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance);
+// Links the instance in at the end.
+void InstanceList_Append(RoomInstanceList* list, CInstance* instance);
+// Whether the instance is linked into list.
+bool InstanceList_Contains(const RoomInstanceList* list, const CInstance* instance);
 
 // Replaces the caption with a copy of text; null leaves the room without one.
 void Room_SetCaption(CRoom* room, const char* text);

@@ -6,39 +6,13 @@
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 
-namespace {
-
-constexpr int32_t kDefaultSpeed = 30;
-
-void DeleteInstance(CInstance* inst) {
-    ChangeList_Remove(&AddedInstances, inst);
-    ChangeList_Remove(&ObjectChangedInstances, inst);
-    ChangeList_Remove(&DepthChangedInstances, inst);
-    if (inst->objectResource) Object_RemoveInstance(inst->objectResource, inst);
-    if (g_InstanceIdMap.Find(inst->id) == inst) g_InstanceIdMap.Delete(inst->id);
-    delete inst;
-}
-
-}  // namespace
-
 CRoom* Room_InstantiateFromResource(int32_t index) {
     auto* room = new CRoom();
-    if (const CRoom* source = Room_Get(index)) {
-        room->speed = source->speed;
-        room->persistent = source->persistent;
-        room->width = source->width;
-        room->height = source->height;
-        Room_SetCaption(room, source->caption);
-        room->backgroundColour = source->backgroundColour;
-        room->showBackgroundColour = source->showBackgroundColour;
-        room->viewsEnabled = source->viewsEnabled;
-        for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i) room->backgrounds[i] = source->backgrounds[i];
-        for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) room->views[i] = source->views[i];
-    }
+    room->Assign(Room_Get(index), false, true);
     return room;
 }
 
-int32_t Room_GetSpeed(const CRoom* room) { return room ? room->speed : kDefaultSpeed; }
+int32_t Room_GetSpeed(const CRoom* room) { return room ? room->speed : 30; }
 
 void Room_SetSpeed(CRoom* room, int32_t speed) {
     if (room) room->speed = speed;
@@ -61,30 +35,23 @@ void Room_AddNewInstances(CRoom* room, InstanceChangeList* added) {
 
 void Room_RemoveDestroyedInstances(CRoom* room) {
     if (!room) return;
-    for (CInstance* inst = room->active.first; inst;) {
-        CInstance* next = inst->roomNext;
-        if (inst->instanceFlags & INSTANCE_FLAG_DESTROYED) {
-            InstanceList_Remove(&room->active, inst);
-            DeleteInstance(inst);
-        }
-        inst = next;
-    }
+    room->RemoveDestroyedInstances();
     // Instances made and destroyed within one phase never reached the active list.
     for (int32_t i = AddedInstances.count - 1; i >= 0; --i) {
         CInstance* inst = AddedInstances.items[i];
-        if (inst->instanceFlags & INSTANCE_FLAG_DESTROYED) DeleteInstance(inst);
+        if (inst->instanceFlags & INSTANCE_FLAG_DESTROYED) Room_DeleteInstance(inst);
     }
 }
 
 void Room_Clear(CRoom* room) {
-    if (!room) return;
-    while (CInstance* inst = room->active.first) {
-        InstanceList_Remove(&room->active, inst);
-        DeleteInstance(inst);
-    }
+    if (room) room->Clear();
 }
 
-void Room_DeleteInstance(CInstance* instance) { DeleteInstance(instance); }
+void Room_DeleteInstance(CInstance* instance) {
+    if (g_InstanceIdMap.Find(instance->id) == instance) g_InstanceIdMap.Delete(instance->id);
+    if (CurrentRoom) CurrentRoom->UnlinkInstance(instance);
+    delete instance;
+}
 
 void Game_Load(const char*) {}
 

@@ -34,6 +34,9 @@ HarnessState& State() {
     return state;
 }
 
+ScriptTableEntry* g_codeTable = nullptr;
+int32_t g_codeCount = 0;
+
 int64_t FakeNow() { return State().now; }
 
 void FakeSleep(int64_t microseconds) {
@@ -62,6 +65,11 @@ void CaptureExit(int code) {
 
 }  // namespace
 
+void Harness_SetCode(ScriptTableEntry* table, int32_t count) {
+    g_codeTable = table;
+    g_codeCount = count;
+}
+
 bool Harness_Start(const uint8_t* image, size_t size) {
     HarnessState& s = State();
     s = HarnessState{};
@@ -74,6 +82,8 @@ bool Harness_Start(const uint8_t* image, size_t size) {
 
     s.link.embeddedImage = image;
     s.link.embeddedImageSize = size;
+    s.link.scriptTable = g_codeTable;
+    s.link.scriptCount = g_codeTable ? g_codeCount : 0;
     g_GameLink = &s.link;
     RunnerLoadGame();
     if (s.exits > 0 || !g_LoadedFile.image) return false;
@@ -105,6 +115,7 @@ void Harness_Stop() {
     FreeGameData();
     g_GameLink = nullptr;
     g_NewRoomRequest = ROOM_REQUEST_NONE;
+    g_ErrorGameEnding = false;  // the next game may report errors again
     g_QuitPosted = false;
     g_Headless = false;
     FatalExit_SetExitFunction(nullptr);

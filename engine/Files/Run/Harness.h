@@ -5,6 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ScriptTableEntry;
+
+// The compiled game's code bodies for the next Harness_Start (code index = table position);
+// null: a game without code.
+void Harness_SetCode(ScriptTableEntry* table, int32_t count);
+
 // Loads the image through the link record's embedded image and the loader, installs the fake
 // clock and the captures, and starts the game (Run_Start). False when the load failed (the
 // captured exit code says why).

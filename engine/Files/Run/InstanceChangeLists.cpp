@@ -7,6 +7,7 @@
 InstanceChangeList AddedInstances = {nullptr, 0, 0};
 InstanceChangeList ObjectChangedInstances = {nullptr, 0, 0};
 InstanceChangeList DepthChangedInstances = {nullptr, 0, 0};
+InstanceChangeList ActivationChangedInstances = {nullptr, 0, 0};
 
 namespace {
 constexpr int32_t kInitialCapacity = 32;

@@ -16,6 +16,8 @@ struct InstanceChangeList {
 extern InstanceChangeList AddedInstances;
 extern InstanceChangeList ObjectChangedInstances;
 extern InstanceChangeList DepthChangedInstances;
+// Instances whose deactivated flag changed; the room moves them between its lists.
+extern InstanceChangeList ActivationChangedInstances;
 
 void ChangeList_Add(InstanceChangeList* list, CInstance* instance);
 // Removes the instance, keeping the order of the others.

@@ -158,6 +158,7 @@ int32_t Run_Frame() {
 }
 
 void ProcessMessages() {
+    Window_ProcessMessages();
     Platform_PumpMessages();
     if (g_QuitPosted) g_RunState = 0;
 }

@@ -2,18 +2,22 @@
 
 #include <vector>
 
+#include "engine/Files/Code/Code.h"
 #include "engine/Files/Code/Collector.h"
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Debug/Debug.h"
+#include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/FrameStep.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
+#include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Particle/ParticleStep.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RunState.h"
@@ -33,55 +37,110 @@ std::vector<CRoom*> g_roomTable;
 std::vector<CInstance*> g_carried;
 constexpr size_t kCarriedCapacity = 10;
 
-void RemoveDestroyed() { Room_RemoveDestroyedInstances(CurrentRoom); }
+enum : int32_t { EVENT_CREATE = 0, EVENT_PRE_CREATE = 14 };
+
+void RemoveDestroyed() {
+    if (CurrentRoom) CurrentRoom->RemoveDestroyedInstances();
+}
 
 void DeleteRuntimeRoom(CRoom* room) {
-    Room_Clear(room);
+    room->Clear();
     delete room;
 }
 
-// Relinks the instances of a persistent room that is resumed.
+// A persistent room visited again: its instances rejoin their objects and the id map.
 void ResumeRoom(CRoom* room) {
     for (CInstance* inst = room->active.first; inst; inst = inst->roomNext) {
         if (inst->objectResource) Object_AddInstance(inst->objectResource, inst);
         g_InstanceIdMap.Insert(inst->id, inst);
         inst->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
     }
+    for (CInstance* inst = room->deactivated.first; inst; inst = inst->roomNext) {
+        inst->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
+    }
 }
 
-// Takes the carried instances into the current room; one whose id already lives there (a
-// persistent room) replaces that instance.
+// The carried persistent instances join the current room: one whose id a placed instance
+// already has takes that instance's place (its creation events are then skipped).
 void PlaceCarriedInstances() {
     for (CInstance* carried : g_carried) {
-        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
-            if (inst->id != carried->id) continue;
-            InstanceList_Remove(&CurrentRoom->active, inst);
-            if (inst->objectResource) Object_RemoveInstance(inst->objectResource, inst);
-            if (g_InstanceIdMap.Find(inst->id) == inst) g_InstanceIdMap.Delete(inst->id);
-            delete inst;
-            break;
+        CInstance* target = nullptr;
+        for (CInstance* inst = CurrentRoom->active.first; inst && !target; inst = inst->roomNext) {
+            if (inst->id == carried->id) target = inst;
         }
-        carried->instanceFlags |= INSTANCE_FLAG_CREATED;
-        InstanceList_InsertByDepth(&CurrentRoom->active, carried);
-        g_InstanceIdMap.Insert(carried->id, carried);
+        if (target) {
+            target->CopyFrom(carried, true);
+            // The carried depth may differ from the placed one.
+            InstanceList_Remove(&CurrentRoom->active, target);
+            InstanceList_InsertByDepth(&CurrentRoom->active, target);
+        } else {
+            target = new CInstance(carried->x, carried->y, carried->id, carried->object_index, false);
+            target->CopyFrom(carried, true);
+            CurrentRoom->AddExistingInstance(target);
+        }
+        target->instanceFlags &= ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_COLLISION_TREE);
+        target->instanceFlags |= INSTANCE_FLAG_CARRIED;
+        delete carried;
     }
     g_carried.clear();
 }
 
+// Persistent instances leave as copies; the instances copied are destroyed with the room.
 void CarryPersistentInstances() {
+    for (CInstance* carried : g_carried) delete carried;
     g_carried.clear();
     g_carried.reserve(kCarriedCapacity);
-    for (CInstance* inst = CurrentRoom->active.first; inst;) {
-        CInstance* next = inst->roomNext;
-        const uint32_t flags = inst->instanceFlags;
-        if ((flags & INSTANCE_FLAG_PERSISTENT) &&
-            !(flags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) {
-            InstanceList_Remove(&CurrentRoom->active, inst);
-            if (g_InstanceIdMap.Find(inst->id) == inst) g_InstanceIdMap.Delete(inst->id);
-            g_carried.push_back(inst);
-        }
-        inst = next;
+    for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
+        const uint32_t kinds = inst->instanceFlags &
+                               (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED | INSTANCE_FLAG_PERSISTENT);
+        if (kinds != INSTANCE_FLAG_PERSISTENT) continue;
+        auto* copy = new CInstance(inst->x, inst->y, inst->id, inst->object_index, false);
+        copy->CopyFrom(inst, false);
+        g_carried.push_back(copy);
+        inst->instanceFlags |= INSTANCE_FLAG_DESTROYED;
+        ++g_DestroyedCount;
     }
+}
+
+// Pre-Create, pre-create code, Create and creation code of the placed instances, in the
+// order of their records.
+void RunCreationEvents(CRoom* room) {
+    for (int32_t i = 0; i < room->createdCount; ++i) {
+        CInstance* inst = Instance_FindById(room->createdIds[i]);
+        if (!inst) continue;
+        if (inst->instanceFlags & INSTANCE_FLAG_CARRIED) {
+            inst->instanceFlags &= ~INSTANCE_FLAG_CARRIED;
+            continue;
+        }
+        if (inst->instanceFlags & INSTANCE_FLAG_DESTROYED) continue;
+        ScriptValue result{};
+        PerformEvent_Object(inst, inst, inst->object_index, EVENT_PRE_CREATE, 0);
+        if (inst->preCreationCode) Code_Run(inst, inst, inst->preCreationCode, &result, 0);
+        ScriptValue_Free(&result);
+        PerformEvent_Object(inst, inst, inst->object_index, EVENT_CREATE, 0);
+        if (inst->creationCode) Code_Run(inst, inst, inst->creationCode, &result, 0);
+        ScriptValue_Free(&result);
+        inst->instanceFlags |= INSTANCE_FLAG_CREATED;
+    }
+    MemoryManager_Free(room->createdIds);
+    room->createdIds = nullptr;
+    room->createdCount = 0;
+}
+
+// The room's creation code runs outside any event; self is a scratch instance.
+void RunRoomCreationCode(const CRoom* room) {
+    if (room->creationCodeId < 0 || !DataFile_CodeAvailable()) return;
+    const EventContext saved = g_EventContext;
+    g_EventContext.objectIndex = -1;
+    g_EventContext.eventType = -2;
+    g_EventContext.eventSubtype = -1;
+    CCode code(room->creationCodeId, 0);
+    auto* scratch = new CInstance(0.0f, 0.0f, 0, -1, false);
+    ScriptValue result{};
+    Code_Run(scratch, scratch, &code, &result, 0);
+    ScriptValue_Free(&result);
+    delete scratch;
+    g_EventContext = saved;
 }
 
 int32_t RequestedRoom() { return g_NewRoomRequest; }
@@ -108,7 +167,7 @@ int32_t CarriedInstances_Count() { return static_cast<int32_t>(g_carried.size())
 
 void ReleaseCarriedInstances() {
     for (CInstance* inst : g_carried) {
-        if (inst->objectResource) Object_RemoveInstance(inst->objectResource, inst);
+        if (inst->listedObject) Object_RemoveInstance(inst->listedObject, inst);
         delete inst;
     }
     g_carried.clear();
@@ -117,6 +176,7 @@ void ReleaseCarriedInstances() {
 
 void StartGame() {
     if (g_GameHeader.version2) CFrameTimer::SetFPS(g_GameHeader.gameFrameRate);
+    Random_SetSeed(0);  // every start and restart replays the same sequence
     Object_BuildEventLists();
     g_NewRoomRequest = ROOM_REQUEST_NONE;
     g_StepCounter = 0;
@@ -156,7 +216,9 @@ void StartRoom(int32_t index, bool first) {
     CRoom*& slot = g_roomTable[static_cast<size_t>(index)];
     const bool isNew = slot == nullptr;
     if (isNew) {
-        slot = Room_InstantiateFromResource(index);
+        slot = new CRoom();
+        CurrentRoom = slot;
+        slot->Assign(Room_Get(index), false, true);
     } else {
         ResumeRoom(slot);
     }
@@ -167,18 +229,14 @@ void StartRoom(int32_t index, bool first) {
     GR_Window_SizeToRoom();
 
     PlaceCarriedInstances();
-
-    if (isNew) {
-        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
-            inst->instanceFlags &= ~INSTANCE_FLAG_CREATED;
-        }
-    }
+    if (isNew) RunCreationEvents(CurrentRoom);
 
     RemoveDestroyed();
     if (first) {
         PerformEvent_All(EVENT_OTHER, EVENT_OTHER_GAME_START);
         RemoveDestroyed();
     }
+    if (isNew) RunRoomCreationCode(CurrentRoom);
     PerformEvent_All(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     RemoveDestroyed();
 }
@@ -190,40 +248,42 @@ void EndRoom(bool gameEnding) {
     const int32_t held = g_NewRoomRequest;
     g_NewRoomRequest = ROOM_REQUEST_NONE;
     PerformEvent_All(EVENT_OTHER, EVENT_OTHER_ROOM_END);
-    g_NewRoomRequest = held;
     RemoveDestroyed();
     if (gameEnding) {
-        Room_EndForGame(CurrentRoom);
+        CurrentRoom->CleanUpPersistentInstances();
         PerformEvent_All(EVENT_OTHER, EVENT_OTHER_GAME_END);
         RemoveDestroyed();
     }
+    g_NewRoomRequest = held;
 
     ParticleSystems_LeaveRoom();
     IO_ClearVirtualKeys();
 
-    // Instances made during the room's last events were never folded in; fold them now so
-    // that they are carried or freed with the room instead of being lost.
+    // Changes made by the room's last events are folded in first, so that nothing made then
+    // is lost or left half-listed.
     UpdateActiveLists();
     CarryPersistentInstances();
     RemoveDestroyed();
+    g_ActiveInstancesChanged = true;
+    g_DeactivatedInstancesChanged = true;
 
-    if (Room_IsPersistent(CurrentRoom)) {
+    if (CurrentRoom->persistent) {
         for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
-            if (inst->objectResource) Object_RemoveInstance(inst->objectResource, inst);
+            if (inst->listedObject) Object_RemoveInstance(inst->listedObject, inst);
             if (g_InstanceIdMap.Find(inst->id) == inst) g_InstanceIdMap.Delete(inst->id);
         }
         Room_DetachLayers(CurrentRoom);
     } else {
         Room_DetachLayers(CurrentRoom);
-        DeleteRuntimeRoom(CurrentRoom);
-        if (CRoom** slot = g_CurrentRoomIndex >= 0 &&
-                                   static_cast<size_t>(g_CurrentRoomIndex) < g_roomTable.size()
-                               ? &g_roomTable[static_cast<size_t>(g_CurrentRoomIndex)]
-                               : nullptr) {
-            *slot = nullptr;
+        CRoom* room = CurrentRoom;
+        if (g_CurrentRoomIndex >= 0 && static_cast<size_t>(g_CurrentRoomIndex) < g_roomTable.size() &&
+            g_roomTable[static_cast<size_t>(g_CurrentRoomIndex)] == room) {
+            g_roomTable[static_cast<size_t>(g_CurrentRoomIndex)] = nullptr;
         }
+        DeleteRuntimeRoom(room);
         CurrentRoom = nullptr;
     }
+    ChangeList_Clear(&ActivationChangedInstances);
     ChangeList_Clear(&AddedInstances);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/Files/Code/BuiltinRegistry.h"
 #include "engine/Files/Code/CallStack.h"
 #include "engine/Files/Code/Collector.h"
+#include "engine/Files/Code/Instance.h"
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/Code/Constants.h"
 #include "engine/Files/Code/SupportInterface.h"
@@ -15,6 +16,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Graphics/Display.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
@@ -289,6 +291,7 @@ bool InitSubsystems() {
     ChangeList_Clear(&AddedInstances);
     ChangeList_Clear(&ObjectChangedInstances);
     ChangeList_Clear(&DepthChangedInstances);
+    ChangeList_Clear(&ActivationChangedInstances);
     InitCameraFunctions();
     InitCallstackFunctions();
     ProcessMessages();
@@ -324,8 +327,12 @@ void StartupSequence() {
         return;
     }
     g_StartupConsole->Output("Create Window\n");
+    IO_SetCommandLine(&g_CommandLineOptions);
+    CreateMainWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
     g_StartupConsole->Output("Init Graphics\n");
+    GR_Graphics_Start();
     g_StartupConsole->Output("IO Init\n");
+    IO_StartInput();
     g_StartupConsole->Output("Process Messages\n");
     ProcessMessages();
     g_StartupConsole->Output("Splash!\n");
@@ -345,6 +352,7 @@ void FinaliseSubsystems() {
     Code_Constant_Clear();
     Builtin_Shutdown();
     ReleaseCarriedInstances();
+    Instance_DeleteAll();
     Script_Finalise();
     BuiltinVar_Shutdown();
     GlobalVariables_Shutdown();
@@ -353,6 +361,7 @@ void FinaliseSubsystems() {
     FreeGameData();
     Debug_FreeMessages();
     Profiler::Free();
+    GR_Shutdown();
 }
 
 char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument) {

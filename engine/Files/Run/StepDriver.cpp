@@ -40,9 +40,6 @@ bool Fold() {
     return g_NewRoomRequest != ROOM_REQUEST_NONE;
 }
 
-bool IsInRoomList(const CRoom* room, const CInstance* instance) {
-    return instance->roomPrev || instance->roomNext || room->active.first == instance;
-}
 
 }  // namespace
 
@@ -50,6 +47,10 @@ void StepDriver_SetObserver(StepPhaseObserver observer) { g_observer = observer;
 
 void UpdateActiveLists() {
     if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_UPDATE_ACTIVE_LISTS);
+    if (ActivationChangedInstances.count > 0) {
+        if (CurrentRoom) CurrentRoom->ApplyDeactivation();
+        ChangeList_Clear(&ActivationChangedInstances);
+    }
     if (AddedInstances.count > 0) Room_AddNewInstances(CurrentRoom, &AddedInstances);
     if (ObjectChangedInstances.count > 0) ChangeList_ProcessObjectChanges();
     if (DepthChangedInstances.count > 0) ChangeList_ProcessDepthChanges();
@@ -57,19 +58,14 @@ void UpdateActiveLists() {
 }
 
 void RemoveFromChangeLists(CInstance* instance) {
+    ChangeList_Remove(&ActivationChangedInstances, instance);
     ChangeList_Remove(&AddedInstances, instance);
     ChangeList_Remove(&ObjectChangedInstances, instance);
     ChangeList_Remove(&DepthChangedInstances, instance);
 }
 
 void ChangeList_ProcessObjectChanges() {
-    for (int32_t i = 0; i < ObjectChangedInstances.count; ++i) {
-        CInstance* inst = ObjectChangedInstances.items[i];
-        if (inst->previousObject == inst->objectResource) continue;
-        if (inst->previousObject) Object_RemoveInstance(inst->previousObject, inst);
-        if (inst->objectResource) Object_AddInstance(inst->objectResource, inst);
-        inst->previousObject = inst->objectResource;
-    }
+    for (int32_t i = 0; i < ObjectChangedInstances.count; ++i) ObjectChangedInstances.items[i]->RelinkObject();
     ChangeList_Clear(&ObjectChangedInstances);
 }
 
@@ -77,7 +73,7 @@ void ChangeList_ProcessDepthChanges() {
     if (CurrentRoom) {
         for (int32_t i = 0; i < DepthChangedInstances.count; ++i) {
             CInstance* inst = DepthChangedInstances.items[i];
-            if (!IsInRoomList(CurrentRoom, inst)) continue;
+            if (inst->roomList != &CurrentRoom->active) continue;
             InstanceList_Remove(&CurrentRoom->active, inst);
             InstanceList_InsertByDepth(&CurrentRoom->active, inst);
         }
@@ -103,11 +99,18 @@ void Instance_AdvanceImage(CInstance* instance) {
 bool HandleInstanceMovement(bool) {
     if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_HANDLE_INSTANCE_MOVEMENT);
     ++g_MovementStepCounter;
+    const uint64_t snapshot = EventPhase_Begin();
     if (CurrentRoom) {
-        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
-            if (inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) continue;
-            inst->x += inst->hspeed;
-            inst->y += inst->vspeed;
+        for (CInstance* inst = CurrentRoom->active.first; inst;) {
+            CInstance* next = inst->roomNext;
+            if (!(inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) {
+                inst->ApplyFrictionGravity();
+                if (inst->AdvancePath() && inst->creationSerial <= snapshot) {
+                    PerformEvent_Instance(inst, inst, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+                }
+                inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+            }
+            inst = next;
         }
     }
     if (g_ProfilerOn) Profiler::End();
@@ -136,11 +139,17 @@ void DoAStep() {
     bool somePath = false;
     bool someTimeline = false;
     if (CurrentRoom) {
-        for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
+        for (CInstance* inst = CurrentRoom->active.first; inst;) {
+            CInstance* next = inst->roomNext;  // an Animation End handler may move this one
             inst->xprevious = inst->x;
             inst->yprevious = inst->y;
+            if (PathTimelineState* path = inst->pathTimeline) {
+                path->path_positionprevious = path->path_position;
+                somePath |= path->path_index >= 0;
+            }
             Instance_AdvanceImage(inst);
             someTimeline |= (inst->instanceFlags & INSTANCE_FLAG_TIMELINE_RUNNING) != 0;
+            inst = next;
         }
     }
 
@@ -191,7 +200,7 @@ void DoAStep() {
     if (Fold()) return;
 
     Enter(StepPhase::AsyncEvents);
-    AsyncStep_DispatchRequests();
+    HandleAsync();
     if (Fold()) return;
 
     if (!physicsStepped) {
@@ -203,6 +212,7 @@ void DoAStep() {
     Enter(StepPhase::EndStep);
     HandleStep(2);
     if (Fold()) return;
+    Room_RemoveDestroyedInstances(CurrentRoom);
 
     Enter(StepPhase::Particles);
     ParticleSystem_UpdateAll();
@@ -212,9 +222,11 @@ void DoAStep() {
     if (g_DrawingEnabled) {
         DrawRoom(CurrentRoom);
         UpdateActiveLists();
+        Room_RemoveDestroyedInstances(CurrentRoom);
     }
 
     Enter(StepPhase::Scroll);
+    if (CurrentRoom) CurrentRoom->ScrollBackgrounds();
     Room_ScrollViews(CurrentRoom);
     UpdateActiveLists();
     ++g_StepCounter;

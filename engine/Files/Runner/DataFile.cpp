@@ -6,6 +6,7 @@
 #include "engine/Files/Code/BuiltinRegistry.h"
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/Code/VariableNames.h"
+#include "engine/Files/Code/Instance.h"
 #include "engine/Files/Code/ZQObjectBase.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
@@ -18,6 +19,7 @@
 #include "engine/Platform/MemoryManager.h"
 
 GameHeader g_GameHeader;
+bool g_LayerRuntime = false;
 LoadedGameFile g_LoadedFile;
 
 namespace {
@@ -131,7 +133,10 @@ uint32_t RoomOrderAt(int32_t version) {
     return 128;
 }
 
-void ResetHeader() { g_GameHeader = GameHeader{}; }
+void ResetHeader() {
+    g_GameHeader = GameHeader{};
+    g_LayerRuntime = false;
+}
 
 bool ReadHeader(const Reader& r, uint32_t at, uint32_t length) {
     const uint8_t* p = r.image + at;
@@ -169,6 +174,8 @@ bool ReadHeader(const Reader& r, uint32_t at, uint32_t length) {
     std::memcpy(h.guid, p + 24, 16);
     h.projectName = projectName;
     h.version2 = I32(p + 44) >= 2;
+    g_LayerRuntime = h.version2;
+    Instance_SetLastId(h.firstFreeInstanceId);
     if (version >= 8) {
         h.windowWidth = I32(p + 60);
         h.windowHeight = I32(p + 64);

@@ -233,4 +233,5 @@ void FreeGameData() {
     delete f.optionsFile;
     f = LoadedGameFile{};
     g_GameHeader = GameHeader{};
+    g_LayerRuntime = false;
 }

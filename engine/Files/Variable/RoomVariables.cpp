@@ -182,7 +182,7 @@ VIEW_FIELD(GV_ViewHspeed, SV_ViewHspeed, hspeed, BuiltinVar_ReadNearest, false)
 VIEW_FIELD(GV_ViewVspeed, SV_ViewVspeed, vspeed, BuiltinVar_ReadNearest, false)
 VIEW_FIELD(GV_ViewObject, SV_ViewObject, object, BuiltinVar_ReadNearest, false)
 VIEW_FIELD(GV_ViewSurfaceId, SV_ViewSurfaceId, surfaceId, BuiltinVar_ReadNearest, false)
-VIEW_FIELD(GV_ViewCamera, SV_ViewCamera, camera, BuiltinVar_ReadNearest, false)
+VIEW_FIELD(GV_ViewCamera, SV_ViewCamera, cameraId, BuiltinVar_ReadNearest, false)
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -185,4 +186,19 @@ void HostSystem_Detach(int64_t process) {
         // No thread for the reaper: collect it now if it has already ended.
         HostSystem_HasExited(process);
     }
+}
+
+void HostSystem_DebugBreak() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof line, status)) {
+        if (std::strncmp(line, "TracerPid:", 10) == 0) {
+            tracer = std::strtol(line + 10, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    if (tracer > 0) std::raise(SIGTRAP);
 }

@@ -39,3 +39,7 @@ int64_t HostSystem_Spawn(const char* program, const char* const* argv, const cha
 bool HostSystem_HasExited(int64_t process);
 // Lets the process run on by itself; it is reaped when it ends.
 void HostSystem_Detach(int64_t process);
+
+// Stops in an attached debugger (SIGTRAP); nothing when no debugger is attached, where the
+// signal would end the process.
+void HostSystem_DebugBreak();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -262,6 +263,120 @@ TEST_F(ErrorTest, DialogWithoutDisplayAnswersNoBox) {
     Platform_SetMessagePump(nullptr);
     EXPECT_EQ(FakeClock::sleeps, (std::vector<int64_t>{100000, 100000}));
     EXPECT_EQ(FakeClock::pumps, 2);
+}
+
+// The dialog's buttons, pressed in turn by a scripted box; no real box opens.
+struct FakeHost {
+    static inline std::vector<int> presses;  // button indexes, in order
+    static inline size_t next = 0;
+    static inline std::vector<std::string> log;  // what the host was asked, in order
+    static int Box(const char* caption, const char* text, const char* const* buttons, int count) {
+        std::string line = std::string("box ") + caption + " [" + text + "]";
+        for (int i = 0; i < count; ++i) line += std::string(" ") + buttons[i];
+        log.push_back(line);
+        return next < presses.size() ? presses[next++] : -1;
+    }
+    static bool Clipboard(const char* text) {
+        log.push_back(std::string("clipboard ") + text);
+        return true;
+    }
+    static void Break() { log.push_back("break"); }
+    static void Sleep(int64_t) { log.push_back("sleep"); }
+    static void Pump() { log.push_back("pump"); }
+    static int64_t Now() { return 0; }
+};
+constexpr ErrorDialogHost kFakeHost = {FakeHost::Box, FakeHost::Clipboard, FakeHost::Break};
+
+class ErrorDialogTest : public ErrorTest {
+protected:
+    void SetUp() override {
+        ErrorTest::SetUp();
+        ErrorDialog_SetHandler(nullptr);
+        ErrorDialog_SetHost(&kFakeHost);
+        static const TimingSource clock = {FakeHost::Now, FakeHost::Sleep};
+        Timing_SetSource(&clock);
+        Platform_SetMessagePump(FakeHost::Pump);
+        FakeHost::presses.clear();
+        FakeHost::next = 0;
+        FakeHost::log.clear();
+    }
+    void TearDown() override {
+        g_BreakOnError = false;
+        ErrorDialog_SetHost(nullptr);
+        Timing_SetSource(nullptr);
+        Platform_SetMessagePump(nullptr);
+        ErrorTest::TearDown();
+    }
+};
+
+enum { kCopy, kClear, kAbort, kIgnore };
+
+TEST_F(ErrorDialogTest, ButtonsCopyClearAbortAndIgnore) {
+    const std::string withIgnore = " Copy Clear Abort Ignore", fatal = " Copy Clear Abort";
+    const struct {
+        const char* name;
+        bool mayIgnore;
+        std::vector<int> presses;
+        int result;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"abort", true, {kAbort}, 1, {"box Code Error [report]" + withIgnore}},
+        {"ignore", true, {kIgnore}, 0, {"box Code Error [report]" + withIgnore}},
+        {"fatal: no Ignore", false, {kAbort}, 1, {"box Code Error [report]" + fatal}},
+        {"copy", false, {kCopy, kAbort}, 1,
+         {"box Code Error [report]" + fatal, "clipboard report", "box Code Error [report]" + fatal}},
+        {"clear then copy leaves the clipboard", true, {kClear, kCopy, kIgnore}, 0,
+         {"box Code Error [report]" + withIgnore, "box Code Error [ ]" + withIgnore, "box Code Error [ ]" + withIgnore}},
+        {"no display", true, {}, -1, {"box Code Error [report]" + withIgnore}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost::presses = c.presses;
+        FakeHost::next = 0;
+        FakeHost::log.clear();
+        const ErrorDialogRequest request = {"report", c.mayIgnore};
+        EXPECT_EQ(ErrorDialog_Show(&request), c.result);
+        std::vector<std::string> expected = {"sleep", "pump", "sleep", "pump"};
+        expected.insert(expected.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(FakeHost::log, expected);
+    }
+}
+
+TEST_F(ErrorDialogTest, BreakOnErrorStopsBeforeTheDialog) {
+    g_BreakOnError = true;
+    FakeHost::presses = {kAbort};
+    const ErrorDialogRequest request = {"report", false};
+    EXPECT_EQ(ErrorDialog_Show(&request), 1);
+    ASSERT_FALSE(FakeHost::log.empty());
+    EXPECT_EQ(FakeHost::log.front(), "break");
+}
+
+// Out of memory: the box unless headless, then the line on standard output and exit code -1.
+// The box prints what it was asked, so the child's output shows whether it opened.
+int PrintingBox(const char* caption, const char* text, const char* const*, int) {
+    std::printf("box %s: %s\n", caption, text);
+    return 0;
+}
+constexpr ErrorDialogHost kPrintingHost = {PrintingBox, FakeHost::Clipboard, FakeHost::Break};
+
+[[noreturn]] void RunOutOfMemory(bool headless) {
+    std::fflush(stdout);  // only what follows goes to the captured stream
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    g_Headless = headless;
+    ErrorDialog_SetHost(&kPrintingHost);
+    Console_Init();
+    Engine_OutOfMemoryHandler(77);
+}
+
+TEST(OutOfMemoryDeathTest, HeadlessPrintsTheLineWithoutABox) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOutOfMemory(true), testing::ExitedWithCode(255), "^Out of Memory allocating 77 bytes\n$");
+}
+
+TEST(OutOfMemoryDeathTest, WithAWindowTheBoxComesFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunOutOfMemory(false), testing::ExitedWithCode(255),
+                "^box Fatal Memory Error: Out of Memory!\nOut of Memory allocating 77 bytes\n$");
 }
 
 // ---- Display and the end of the game --------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "engine/Files/Code/SupportInterface.h"
 #include "engine/Files/Code/ValueConvert.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
+#include "engine/Files/Function/MathFunctions.h"
 
 using namespace tsl;
 
@@ -74,6 +75,7 @@ protected:
     void SetUp() override {
         World::SetUp();
         InitCallstackFunctions();
+        InitMathFunctions();
         Builtin_Register("test_double", F_TestDouble, 1);
         ASSERT_TRUE(LinkGame());
     }

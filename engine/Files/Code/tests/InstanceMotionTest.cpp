@@ -353,6 +353,8 @@ TEST_F(InstanceMotion, RelinkMovesTheInstanceToItsNewObjectAndDepth) {
     EXPECT_EQ(room.active.count, 2);
     EXPECT_EQ(room.active.first, b);
     EXPECT_EQ(pending->roomNext, nullptr);
+    room.UnlinkInstance(a);  // the fixture deletes them, not the room
+    room.UnlinkInstance(b);
     CurrentRoom = nullptr;
 }
 

@@ -496,7 +496,7 @@ TEST_F(Objects, LocalsAndTheGlobalObject) {
 }
 
 TEST_F(Objects, ANewInstanceHasTheDocumentedDefaults) {
-    EventPassCounter = 77;
+    g_CreationSerial = 77;
     const int32_t savedSlots = g_InstanceSlotCount;
     g_InstanceSlotCount = 12;
     auto* inst = new CInstance(10.5f, -3.0f, 100123, -1, false);
@@ -509,7 +509,7 @@ TEST_F(Objects, ANewInstanceHasTheDocumentedDefaults) {
     EXPECT_EQ(inst->id, 100123);
     EXPECT_EQ(inst->object_index, 0);  // -1 becomes 0
     EXPECT_EQ(inst->objectResource, nullptr);
-    EXPECT_EQ(inst->passStamp, 77u);
+    EXPECT_EQ(inst->creationSerial, 77u);
     EXPECT_EQ(inst->instanceFlags, 0u);
     struct FloatField {
         const char* name;
@@ -548,7 +548,7 @@ TEST_F(Objects, ANewInstanceHasTheDocumentedDefaults) {
     EXPECT_EQ(g_ObjectTable.entries[index], inst);
     delete inst;
     EXPECT_EQ(g_ObjectTable.entries[index], nullptr);
-    EventPassCounter = 0;
+    g_CreationSerial = 0;
 }
 
 // ---- The object table -----------------------------------------------------------------------

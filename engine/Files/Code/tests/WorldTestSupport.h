@@ -46,6 +46,7 @@ protected:
 
     void TearDown() override {
         for (CInstance* i : instances) {
+            room.UnlinkInstance(i);  // the room would delete what it still holds
             Object_RemoveInstance(Object_GetByIndex(i->object_index), i);
             g_InstanceIdMap.Delete(i->id);
             delete i;

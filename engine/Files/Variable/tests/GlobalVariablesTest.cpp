@@ -128,7 +128,9 @@ TEST_F(GlobalVars, TypedTextAndLastCharacter) {
     const std::string malformed(10000, '\x80');
     ScriptValue_SetString(&text, malformed.c_str());
     EXPECT_TRUE(Write("keyboard_string", text));
-    EXPECT_EQ(ReadText("keyboard_string"), std::string(IO_KEYBOARD_STRING_MAX * 4, '\x80'));
+    std::string replaced;
+    for (int32_t i = 0; i < IO_KEYBOARD_STRING_MAX; ++i) replaced += "\xEF\xBF\xBD";  // each stray byte is U+FFFD
+    EXPECT_EQ(ReadText("keyboard_string"), replaced);
     ScriptValue_SetString(&text, "");
     EXPECT_TRUE(Write("keyboard_lastchar", text));
     EXPECT_EQ(ReadText("keyboard_lastchar"), "\xC3\x83");

@@ -1,0 +1,104 @@
+// The world runtime's base figures: one step (no frame wait) of a room with 1,000, 10,000 and
+// 100,000 moving instances of 20 objects that each have a Step handler, and the rate at which
+// instances are created and destroyed.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Room/InstanceCreate.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/Harness.h"
+#include "engine/Files/Run/StepDriver.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
+
+namespace {
+
+constexpr int32_t kObjects = 20;
+
+// A handler with a little work: wraps the instance back into the room.
+void Step(CInstance* self, CInstance*) {
+    if (self->x > 1000.0f) self->SetPosition(0.0f, self->y);
+}
+
+ScriptTableEntry g_bodies[1] = {{"step", nullptr, Step}};
+
+std::vector<uint8_t> Game() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 14;
+    header.major = 1;
+    header.projectName = "WorldBench";
+    header.roomOrder = {0};
+    datafile::WriteHeader(w, header);
+    std::vector<datafile::ObjectDef> objects(kObjects);
+    for (int32_t i = 0; i < kObjects; ++i) {
+        objects[i].name = "o" + std::to_string(i);
+        objects[i].depth = i % 5;
+        objects[i].events.resize(4);
+        objects[i].events[3] = {{0, 0}};
+    }
+    datafile::WriteObjects(w, objects, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = "rmBench";
+    rooms[0].width = 1000;
+    rooms[0].height = 1000;
+    datafile::WriteRooms(w, rooms, header.version);
+    return w.Finish();
+}
+
+class World {
+public:
+    World() : image_(Game()) {
+        Harness_SetCode(g_bodies, 1);
+        Harness_Start(image_.data(), image_.size());
+    }
+    ~World() {
+        Harness_Stop();
+        Harness_SetCode(nullptr, 0);
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+private:
+    std::vector<uint8_t> image_;
+};
+
+void BM_Step(benchmark::State& state) {
+    World world;
+    const auto n = static_cast<int32_t>(state.range(0));
+    for (int32_t i = 0; i < n; ++i) {
+        CInstance* inst = Instance_Create(i % kObjects, static_cast<float>(i % 1000), static_cast<float>(i / 1000));
+        inst->SetSpeed(1.0f + static_cast<float>(i % 3));
+        inst->SetDirection(static_cast<float>(i % 360));
+    }
+    g_DrawingEnabled = false;
+    for (auto _ : state) DoAStep();
+    g_DrawingEnabled = true;
+    state.counters["instances"] = n;
+}
+BENCHMARK(BM_Step)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Creating instances, destroying them and sweeping them out, a batch at a time.
+void BM_CreateDestroy(benchmark::State& state) {
+    World world;
+    const auto batch = static_cast<int32_t>(state.range(0));
+    std::vector<CInstance*> made(static_cast<size_t>(batch));
+    for (auto _ : state) {
+        for (int32_t i = 0; i < batch; ++i) made[i] = Instance_Create(i % kObjects, 1.0f, 1.0f);
+        for (CInstance* inst : made) Instance_Destroy(inst);
+        CurrentRoom->RemoveDestroyedInstances();
+    }
+    state.SetItemsProcessed(state.iterations() * batch);
+}
+BENCHMARK(BM_CreateDestroy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

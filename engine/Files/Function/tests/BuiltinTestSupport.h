@@ -1,0 +1,92 @@
+// Calling registered built-ins by name in tests: arguments and results in the value notation
+// of the value tests ("n:1.5", "s:text", "a", ...), fatal errors recorded instead of ending
+// the process, and the last non-fatal report readable.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/Files/Code/BuiltinRegistry.h"
+#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/tests/ValueTestSupport.h"
+#include "engine/Files/Function/MathFunctions.h"
+#include "engine/Files/Run/RunState.h"
+
+namespace builtintest {
+
+using valuetest::Show;
+using valuetest::Val;
+using valuetest::Var;
+
+class Builtins : public valuetest::ErrorRecorder {
+protected:
+    static void SetUpTestSuite() {
+        Builtin_Shutdown();
+        InitMathFunctions();
+    }
+    static void TearDownTestSuite() { Builtin_Shutdown(); }
+
+    void SetUp() override {
+        ErrorRecorder::SetUp();
+        g_Headless = true;  // non-fatal reports show no dialog
+        previousSink_ = Console_SetStdoutSink([](const char*, size_t) {});
+        ClearReport();
+    }
+    void TearDown() override {
+        ClearReport();
+        g_ExitCode = 0;
+        Console_SetStdoutSink(previousSink_);
+        ErrorRecorder::TearDown();
+    }
+
+    static int32_t Index(const char* name) {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_FindFunction(name, &id)) << name;
+        return id;
+    }
+
+    // Calls the built-in with values made from their notations; arrays ("a") hold the real 5.
+    static std::string Call(const char* name, const std::vector<std::string>& notations) {
+        std::deque<Val> cells;
+        for (const std::string& n : notations) cells.emplace_back(n);
+        std::vector<ScriptValue*> pointers;
+        for (Val& v : cells) pointers.push_back(&v);
+        return CallWith(name, pointers);
+    }
+
+    static std::string CallWith(const char* name, std::vector<ScriptValue*> args) {
+        Var result;
+        Builtin_CallByIndex(nullptr, nullptr, &result, static_cast<int32_t>(args.size()), Index(name), args.data());
+        return Show(&result.v);
+    }
+
+    // The number a call gives (NaN when the result is no number).
+    static double Number(const char* name, const std::vector<std::string>& notations) {
+        const std::string shown = Call(name, notations);
+        if (shown.rfind("n:", 0) != 0) return std::nan("");
+        return std::strtod(shown.c_str() + 2, nullptr);
+    }
+
+    // The text of the last non-fatal report, then forgotten; empty when there was none.
+    static std::string TakeReport() {
+        std::string text = g_ErrorLastText && g_ErrorLastText->text ? g_ErrorLastText->text : "";
+        ClearReport();
+        return text;
+    }
+
+    static void ClearReport() {
+        if (g_ErrorLastText) ScriptString_Release(g_ErrorLastText);
+        g_ErrorLastText = nullptr;
+        g_ErrorOccurred = false;
+    }
+
+private:
+    ConsoleStdoutSink previousSink_ = nullptr;
+};
+
+}  // namespace builtintest

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Files/Code/Code.h"
+#include "engine/Files/Code/tests/WorldTestSupport.h"
+#include "engine/Files/Networking/HttpRequests.h"
+#include "engine/Files/Object/AsyncEvents.h"
+#include "engine/Files/Object/Event.h"
+#include "engine/Files/Object/EventDispatch.h"
+#include "engine/Files/Object/EventState.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/ScriptCallQueue.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Support/DsMap.h"
+#include "engine/Platform/MemoryManager.h"
+
+namespace {
+
+using worldtest::OBJ_ENEMY;
+using worldtest::OBJ_ROCK;
+using worldtest::OBJ_SLIME;
+
+// What each handler saw: "<self id>:<number>", and the map async_load named then.
+std::vector<std::string> g_fired;
+std::vector<int32_t> g_maps;
+std::vector<std::string> g_log;  // callbacks, in order
+
+std::string MapText(int32_t index) {
+    const CDS_Map* map = DsMap_Get(index);
+    if (!map) return "none";
+    std::string text;
+    for (int32_t i = 0; i < map->Count(); ++i) {
+        const DsMapEntry* e = map->At(i);
+        text += std::string(i ? " " : "") + e->key + "=" + (e->isText ? e->text : std::to_string(static_cast<int64_t>(e->number)));
+    }
+    return text;
+}
+
+void Record(CInstance* self, CInstance*) {
+    g_fired.push_back(std::to_string(self->id) + ":" + std::to_string(g_EventContext.eventSubtype));
+    g_maps.push_back(g_AsyncLoadMap);
+    g_log.push_back("event " + MapText(g_AsyncLoadMap));
+}
+
+ScriptTableEntry g_bodies[] = {{"record", nullptr, Record}};
+GameLinkRecord g_link = {nullptr, 0, 0, 0, 1, nullptr, nullptr, g_bodies, nullptr};
+
+// A request that records its callbacks; the result callback makes a map and returns `number`.
+struct TestRequest : HTTP_REQ_CONTEXT {
+    int32_t number = EVENT_OTHER_ASYNC_HTTP;
+    ~TestRequest() override { g_log.push_back("deleted " + std::to_string(id)); }
+};
+
+void OnStep(HTTP_REQ_CONTEXT* r) { g_log.push_back("step " + std::to_string(r->id)); }
+int32_t OnResult(HTTP_REQ_CONTEXT* r, void* data, int32_t* asyncLoad) {
+    const DsMapPair pairs[] = {{"id", static_cast<double>(r->id), nullptr}, {"result", 0, static_cast<const char*>(data)}};
+    *asyncLoad = DsMap_CreateWithPairs(2, pairs);
+    g_log.push_back("result " + std::to_string(r->id));
+    return static_cast<TestRequest*>(r)->number;
+}
+void OnCleanup(HTTP_REQ_CONTEXT* r) { g_log.push_back("cleanup " + std::to_string(r->id)); }
+
+// objEnemy handles the HTTP event (objSlime inherits it); objRock handles none.
+class AsyncEvents : public worldtest::World {
+protected:
+    void SetUp() override {
+        World::SetUp();
+        g_GameLink = &g_link;
+        g_NewRoomRequest = ROOM_REQUEST_NONE;
+        g_AsyncLoadMap = -1;
+        g_fired.clear();
+        g_maps.clear();
+        g_log.clear();
+    }
+    void TearDown() override {
+        Http_FreeAll();
+        ScriptCallQueue_Clear();
+        DsMap_DestroyAll();
+        g_AsyncLoadMap = -1;
+        Object_FreeEventLists();
+        World::TearDown();
+        g_GameLink = nullptr;
+    }
+    static void Handle(int32_t object, int32_t number) {
+        Object_GetByIndex(object)->AddEvent(EVENT_OTHER, number, new CEvent(new CCode(0, 0), object));
+    }
+    static void BuildLists() {
+        Object_LinkAndWiden();
+        Object_BuildEventLists();
+    }
+    static TestRequest* Request(int32_t status, bool ready = true, const char* data = "body") {
+        auto* request = new TestRequest();
+        static int32_t nextId = 1;
+        request->id = nextId++;
+        request->status = status;
+        request->ready = ready;
+        request->onStep = OnStep;
+        request->onResult = OnResult;
+        request->onCleanup = OnCleanup;
+        request->data = Copy(data);
+        Http_AddRequest(request);
+        return request;
+    }
+    static char* Copy(const char* text) {
+        const size_t length = std::strlen(text) + 1;
+        char* copy = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
+        std::memcpy(copy, text, length);
+        return copy;
+    }
+    static int32_t Listed() {
+        int32_t n = 0;
+        for (HTTP_REQ_CONTEXT* r = Http_RequestHead(); r; r = r->next) ++n;
+        return n;
+    }
+};
+
+TEST_F(AsyncEvents, FireAcceptsOnlyTheAsynchronousNumbers) {
+    for (int32_t number = 58; number <= 77; ++number) Handle(OBJ_ROCK, number);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    std::vector<std::string> expected;
+    for (int32_t number = 58; number <= 77; ++number) {
+        FireAsyncEvent(number);
+        const bool accepted = (number >= 60 && number <= 64) || number == 66 || number == 67 || (number >= 69 && number <= 75);
+        if (accepted) expected.push_back("100001:" + std::to_string(number));
+    }
+    EXPECT_EQ(g_fired, expected);
+}
+
+TEST_F(AsyncEvents, FireSkipsDestroyedAndNewerInstancesAndIgnoresARoomChange) {
+    Handle(OBJ_ROCK, 70);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    Spawn(OBJ_ROCK, 100002, 0, INSTANCE_FLAG_DESTROYED);
+    Spawn(OBJ_ROCK, 100003)->creationSerial = g_CreationSerial + 1;
+    g_NewRoomRequest = 2;  // asynchronous events are performed directly
+    FireAsyncEvent(70);
+    g_NewRoomRequest = ROOM_REQUEST_NONE;
+    EXPECT_EQ(g_fired, std::vector<std::string>{"100001:70"});
+}
+
+TEST_F(AsyncEvents, FinishedRequestRaisesHttpEventsThenItsMapGoes) {
+    Handle(OBJ_ENEMY, EVENT_OTHER_ASYNC_HTTP);
+    BuildLists();
+    Spawn(OBJ_ENEMY, 100001);
+    Spawn(OBJ_SLIME, 100002);
+    Spawn(OBJ_ROCK, 100003);
+    TestRequest* request = Request(HTTP_REQUEST_COMPLETE);
+    const std::string id = std::to_string(request->id);
+
+    HandleAsync();
+    EXPECT_EQ(g_fired, (std::vector<std::string>{"100001:62", "100002:62"}));
+    ASSERT_EQ(g_maps.size(), 2u);
+    EXPECT_GE(g_maps[0], 0);
+    EXPECT_EQ(g_maps[1], g_maps[0]);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"step " + id, "result " + id, "event id=" + id + " result=body",
+                                               "event id=" + id + " result=body", "cleanup " + id, "deleted " + id}));
+    EXPECT_EQ(g_AsyncLoadMap, -1);
+    EXPECT_FALSE(DsMap_Exists(g_maps[0]));
+    EXPECT_EQ(Listed(), 0);
+}
+
+TEST_F(AsyncEvents, MapsGoEvenWhenNothingHandlesTheEvent) {
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    // 59 is below the asynchronous events, 65 is not one FireAsyncEvent accepts.
+    for (int32_t number : {62, 59, 65}) {
+        Request(HTTP_REQUEST_COMPLETE)->number = number;
+        HandleAsync();
+        EXPECT_FALSE(DsMap_Exists(0)) << number;  // the only map there was
+        EXPECT_EQ(g_AsyncLoadMap, -1);
+    }
+    EXPECT_TRUE(g_fired.empty());
+    EXPECT_EQ(Listed(), 0);
+}
+
+TEST_F(AsyncEvents, DownloadInProgressGetsAProgressMapEveryStep) {
+    Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS);
+    running->url = Copy("http://example.invalid/a");
+    running->contentLength = 1000;
+    running->sizeDownloaded = 250;
+    Request(HTTP_REQUEST_IN_PROGRESS, false);  // not ready: left alone
+    TestRequest* silent = Request(HTTP_REQUEST_IN_PROGRESS);
+    silent->onResult = nullptr;  // no result callback: no event
+    const std::string id = std::to_string(running->id);
+    const std::string progress =
+        "event id=" + id + " status=1 url=http://example.invalid/a contentLength=1000 sizeDownloaded=250";
+
+    for (int step = 0; step < 2; ++step) {
+        g_log.clear();
+        HandleAsync();
+        EXPECT_EQ(g_log, (std::vector<std::string>{"step " + id, progress, "step " + std::to_string(silent->id)}));
+        EXPECT_EQ(g_AsyncLoadMap, -1);
+    }
+    EXPECT_EQ(g_fired.size(), 2u);
+    EXPECT_FALSE(DsMap_Exists(g_maps[0]));
+    EXPECT_EQ(Listed(), 3);
+}
+
+// The walk starts over after a finished request; requests already handled this step are not
+// handled twice.
+TEST_F(AsyncEvents, EachRequestIsHandledOnceAStep) {
+    BuildLists();
+    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS);
+    TestRequest* done = Request(HTTP_REQUEST_COMPLETE);
+    TestRequest* later = Request(HTTP_REQUEST_IN_PROGRESS);
+    const std::string a = std::to_string(running->id), b = std::to_string(done->id), c = std::to_string(later->id);
+    HandleAsync();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"step " + a, "step " + b, "result " + b, "cleanup " + b, "deleted " + b,
+                                               "step " + c}));
+    EXPECT_EQ(Listed(), 2);
+}
+
+TEST_F(AsyncEvents, FinishedWorkersAreCollectedIntoCompleteRequests) {
+    BuildLists();
+    TestRequest* request = Request(HTTP_REQUEST_IN_PROGRESS);
+    request->onResult = nullptr;
+    const std::string id = std::to_string(request->id);
+    std::thread worker([request] { request->workerFinished = true; });
+    worker.join();
+    HandleAsync();
+    EXPECT_EQ(Listed(), 0);
+    EXPECT_EQ(g_log.back(), "deleted " + id);
+}
+
+TEST_F(AsyncEvents, QueuedCallsRunFirst) {
+    Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    Request(HTTP_REQUEST_COMPLETE);
+    static const auto call = [](void* data) { g_log.push_back(static_cast<const char*>(data)); };
+    std::thread poster([] { ScriptCallQueue_Post(call, const_cast<char*>("queued")); });
+    poster.join();
+    HandleAsync();
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.front(), "queued");
+    g_log.clear();
+    HandleAsync();  // each call runs once
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST(DsMap, SlotsAreReusedAndKeysReplaced) {
+    const int32_t a = DsMap_Create();
+    const int32_t b = DsMap_Create();
+    EXPECT_NE(a, b);
+    DsMap_Get(a)->AddRealOrString("k", 1, nullptr);
+    DsMap_Get(a)->AddRealOrString("k", 0, "text");
+    const DsMapEntry* e = DsMap_Get(a)->Find("k");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isText);
+    EXPECT_STREQ(e->text, "text");
+    EXPECT_EQ(DsMap_Get(a)->Count(), 1);
+    DsMap_Destroy(a);
+    DsMap_Destroy(a);  // twice: nothing
+    DsMap_Destroy(-1);
+    DsMap_Destroy(1 << 20);
+    EXPECT_FALSE(DsMap_Exists(a));
+    EXPECT_EQ(DsMap_Create(), a);
+    DsMap_DestroyAll();
+    EXPECT_FALSE(DsMap_Exists(b));
+}
+
+}  // namespace
