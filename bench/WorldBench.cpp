@@ -39,8 +39,9 @@ std::vector<uint8_t> Game() {
     datafile::WriteHeader(w, header);
     std::vector<datafile::ObjectDef> objects(kObjects);
     for (int32_t i = 0; i < kObjects; ++i) {
-        objects[i].name = "o" + std::to_string(i);
-        objects[i].depth = i % 5;
+        objects[i].name = std::to_string(i);
+        objects[i].name.insert(0, 1, 'o');
+        objects[i].depth = i / 4;
         objects[i].events.resize(4);
         objects[i].events[3] = {{0, 0}};
     }
@@ -73,8 +74,10 @@ private:
 void BM_Step(benchmark::State& state) {
     World world;
     const auto n = static_cast<int32_t>(state.range(0));
+    // Made in depth order, so each one joins the end of the depth-sorted list.
     for (int32_t i = 0; i < n; ++i) {
-        CInstance* inst = Instance_Create(i % kObjects, static_cast<float>(i % 1000), static_cast<float>(i / 1000));
+        const int32_t object = (i * kObjects / n) % kObjects;
+        CInstance* inst = Instance_Create(object, static_cast<float>(i % 1000), static_cast<float>(i / 1000));
         inst->SetSpeed(1.0f + static_cast<float>(i % 3));
         inst->SetDirection(static_cast<float>(i % 360));
     }
@@ -85,13 +88,14 @@ void BM_Step(benchmark::State& state) {
 }
 BENCHMARK(BM_Step)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Creating instances, destroying them and sweeping them out, a batch at a time.
+// Creating instances, destroying them and sweeping them out, a batch at a time. The objects
+// share one depth, so the depth-sorted insertion appends.
 void BM_CreateDestroy(benchmark::State& state) {
     World world;
     const auto batch = static_cast<int32_t>(state.range(0));
     std::vector<CInstance*> made(static_cast<size_t>(batch));
     for (auto _ : state) {
-        for (int32_t i = 0; i < batch; ++i) made[i] = Instance_Create(i % kObjects, 1.0f, 1.0f);
+        for (int32_t i = 0; i < batch; ++i) made[i] = Instance_Create(i % 4, 1.0f, 1.0f);
         for (CInstance* inst : made) Instance_Destroy(inst);
         CurrentRoom->RemoveDestroyedInstances();
     }

@@ -10,6 +10,7 @@ constexpr uint32_t kUnbound = UINT32_MAX;
 }
 
 DataFileWriter::DataFileWriter() {
+    m_data.reserve(4096);
     Bytes("FORM", 4);
     U32(0);  // container length, fixed by Finish
 }

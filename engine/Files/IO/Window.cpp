@@ -1,5 +1,7 @@
 #include "engine/Files/IO/Window.h"
 
+#include "engine/Files/Run/MainLoop.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -341,7 +343,7 @@ void Window_SetFullscreen(bool on) {
     }
     g_WindowState.fullscreen = on;
     g_WindowState.fullscreenRequested = on;
-    g_WindowState.displayResetCountdown = 1;
+    g_DisplayResetCountdown = 1;
 }
 
 int32_t Window_GetClientWidth() {
@@ -384,7 +386,7 @@ void Window_SetSize(int32_t width, int32_t height) {
     g_WindowState.requestedWidth = width;
     g_WindowState.requestedHeight = height;
     if ((width != g_WindowState.clientWidth || height != g_WindowState.clientHeight) && !g_WindowState.fullscreen) {
-        if (g_WindowState.displayResetCountdown != 1) g_WindowState.displayResetCountdown = 10;
+        if (g_DisplayResetCountdown != 1) g_DisplayResetCountdown = 10;
     }
 }
 
@@ -466,17 +468,6 @@ int32_t Window_GetMonitorRects(double left, double top, double right, double bot
     }
     *out = entries;
     return count;
-}
-
-bool Window_TickDisplayReset() {
-    int32_t& countdown = g_WindowState.displayResetCountdown;
-    if (countdown <= 0) return false;
-    if (countdown > 1) {
-        --countdown;
-        return false;
-    }
-    countdown = 0;
-    return true;
 }
 
 void Window_ApplyDisplayReset() {
@@ -627,7 +618,7 @@ void Window_HandleEvent(const HostEvent& e) {
             g_WindowState.clientHeight = e.b > 0 ? e.b : 1;
             g_WindowState.requestedWidth = g_WindowState.clientWidth;
             g_WindowState.requestedHeight = g_WindowState.clientHeight;
-            g_WindowState.displayResetCountdown = 10;
+            g_DisplayResetCountdown = 10;
             break;
         case HOST_EVENT_CLOSE: PostQuitToMainWindow(); break;
         case HOST_EVENT_ALT_F4:

@@ -12,7 +12,6 @@ struct WindowState {
     bool fullscreenRequested = false;
     int32_t windowedWidth = 0, windowedHeight = 0;
     int32_t requestedWidth = 0, requestedHeight = 0;
-    int32_t displayResetCountdown = 0;
     char* caption = nullptr;  // memory-manager text, null: empty
     uint32_t backgroundColour = 0xFF000000u;
     int32_t cursor = 0;
@@ -97,11 +96,10 @@ bool Window_HasFocus();
 // Each display as 8 doubles: the overlap of the window rectangle with it (zeros when none),
 // then its desktop rectangle. Returns the display count; out gets a memory-manager block.
 int32_t Window_GetMonitorRects(double left, double top, double right, double bottom, double** out);
-// The window side of a display reset (the frame calls it when the countdown says so): the
+// The window side of a display reset (the frame calls it when g_DisplayResetCountdown runs
+// out): the
 // window takes the requested size and full-screen state; the client size is read back.
 void Window_ApplyDisplayReset();
-// Decrements the display-reset countdown; true when the display should be reset now.
-bool Window_TickDisplayReset();
 
 // The cursor-table entry a cursor constant selects; -1 when it selects none.
 int32_t Window_CursorEntry(int32_t cursor);

@@ -7,6 +7,7 @@
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Graphics/FrameStep.h"
 #include "engine/Files/IO/IOStep.h"
+#include "engine/Files/IO/Window.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
@@ -136,6 +137,7 @@ int32_t Run_Frame() {
         GR_Display_ResetCountdownStep();
         --g_DisplayResetCountdown;
     } else if (g_DisplayResetCountdown == 1) {
+        Window_ApplyDisplayReset();
         GR_Display_Reset();
         g_DisplayResetCountdown = 0;
     }
@@ -146,6 +148,7 @@ int32_t Run_Frame() {
     Profiler::StepEnd();
     IO_DrawVirtualKeys();
     End_Frame(g_NewRoomRequest < 0 && g_DrawingEnabled);
+    Display_ShowWindowOnce();
     ++g_FrameCount;
 
     RoomChange_Process();

@@ -18,19 +18,25 @@
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Graphics/Display.h"
 #include "engine/Files/IO/IO.h"
+#include "engine/Files/IO/InputState.h"
+#include "engine/Files/IO/Window.h"
+#include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/ScriptCallQueue.h"
 #include "engine/Host/System/HostProcess.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Script/Script.h"
+#include "engine/Files/Support/DsMap.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Files/Variable/GlobalVariables.h"
 #include "engine/Host/System/HostSystem.h"
+#include "engine/Host/Window/HostWindow.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/Thread.h"
 
@@ -361,7 +367,14 @@ void FinaliseSubsystems() {
     FreeGameData();
     Debug_FreeMessages();
     Profiler::Free();
+    DsMap_DestroyAll();
+    Http_FreeAll();
+    ScriptCallQueue_Clear();
+    IO_Shutdown();
+    // The device goes before the window it draws into.
     GR_Shutdown();
+    DestroyMainWindow();
+    HostWindow_Shutdown();
 }
 
 char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument) {

@@ -17,6 +17,7 @@
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/IO/Window.h"
+#include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/GameHeader.h"
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         World::SetUp();
         WindowState_Reset();
+        g_DisplayResetCountdown = 0;
         GuiLayer_Reset();
         g_LayerRuntime = false;
         IO_SetRecording(nullptr, nullptr);
@@ -163,17 +165,16 @@ TEST_F(Window, SizeRequestsScheduleADisplayReset) {
     EXPECT_EQ(Window_GetRequestedWidth(), 0);
     Window_SetSize(640, 480);  // the current size: only the request changes
     EXPECT_EQ(Window_GetRequestedWidth(), 640);
-    EXPECT_EQ(g_WindowState.displayResetCountdown, 0);
+    EXPECT_EQ(g_DisplayResetCountdown, 0);
     Window_SetSize(800, 600);
     Window_SetSize(1024, 768);
-    EXPECT_EQ(g_WindowState.displayResetCountdown, 10);
+    EXPECT_EQ(g_DisplayResetCountdown, 10);
     Window_SetFullscreen(true);
     EXPECT_EQ(g_WindowState.windowedWidth, 640);
     Window_SetFullscreen(false);
     Window_SetSize(800, 600);
-    EXPECT_EQ(g_WindowState.displayResetCountdown, 1);
-    EXPECT_TRUE(Window_TickDisplayReset());
-    EXPECT_FALSE(Window_TickDisplayReset());
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
+    g_DisplayResetCountdown = 0;
 }
 
 TEST_F(Window, HeaderSizeFitsTheScreen) {
@@ -241,11 +242,11 @@ TEST_F(Window, EventsReachThePendingInput) {
     Window_HandleEvent({HOST_EVENT_RESIZED, 1024, 0, 0});
     EXPECT_EQ(g_WindowState.clientWidth, 1024);
     EXPECT_EQ(g_WindowState.clientHeight, 1);
-    EXPECT_EQ(g_WindowState.displayResetCountdown, 10);
+    EXPECT_EQ(g_DisplayResetCountdown, 10);
 
     Window_HandleEvent({HOST_EVENT_ALT_ENTER, 0, 0, 0});  // the full-screen switch option is on
     EXPECT_TRUE(Window_GetFullscreen());
-    EXPECT_EQ(g_WindowState.displayResetCountdown, 1);
+    EXPECT_EQ(g_DisplayResetCountdown, 1);
 
     EXPECT_FALSE(g_QuitPosted);
     Window_HandleEvent({HOST_EVENT_CLOSE, 0, 0, 0});
