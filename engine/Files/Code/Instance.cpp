@@ -109,6 +109,20 @@ PathTimelineState* NewPathTimeline() {
 
 bool InRoomList(const RoomInstanceList* list, const CInstance* inst) { return inst->roomList == list; }
 
+// Solid, visible and persistent as the object says. Leaving the collision tree waits for the
+// tree itself.
+void TakeObjectFlags(CInstance* inst, const CObjectResource* object) {
+    if (object->flags & OBJECT_RESOURCE_SOLID) {
+        inst->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY | INSTANCE_FLAG_SOLID;
+        Instance_MarkBBoxDirty(inst);
+    } else {
+        inst->instanceFlags &= ~INSTANCE_FLAG_SOLID;
+    }
+    inst->instanceFlags &= ~(INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
+    if (object->flags & OBJECT_RESOURCE_VISIBLE) inst->instanceFlags |= INSTANCE_FLAG_VISIBLE;
+    if (object->flags & OBJECT_RESOURCE_PERSISTENT) inst->instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+}
+
 }  // namespace
 
 void Instance_MarkBBoxDirty(CInstance* instance) { instance->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY; }
@@ -126,16 +140,7 @@ void CInstance::AssignObject(int32_t objectIndex, bool linkToObject) {
     if (linkToObject) Object_AddInstance(object, this);
     mask_index = object->maskIndex;
     depth = static_cast<float>(object->depth);
-    if (object->flags & OBJECT_RESOURCE_SOLID) {
-        instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY | INSTANCE_FLAG_SOLID;
-        Instance_MarkBBoxDirty(this);
-    } else {
-        // Leaving the collision tree waits for the tree itself.
-        instanceFlags &= ~INSTANCE_FLAG_SOLID;
-    }
-    instanceFlags &= ~(INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
-    if (object->flags & OBJECT_RESOURCE_VISIBLE) instanceFlags |= INSTANCE_FLAG_VISIBLE;
-    if (object->flags & OBJECT_RESOURCE_PERSISTENT) instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    TakeObjectFlags(this, object);
     SetSpriteIndex(object->spriteIndex);
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
@@ -158,9 +163,7 @@ void CInstance::RelinkObject() {
 }
 
 void CInstance::SetObjectIndex(int32_t objectIndex) {
-    bool listed = false;
-    for (int32_t i = 0; i < ObjectChangedInstances.count && !listed; ++i) listed = ObjectChangedInstances.items[i] == this;
-    if (!listed) ChangeList_Add(&ObjectChangedInstances, this);
+    ChangeList_AddOnce(&ObjectChangedInstances, this);
     if (!previousObject) previousObject = objectResource;
     object_index = objectIndex;
     CObjectResource* object = Object_GetByIndex(objectIndex);
@@ -168,21 +171,9 @@ void CInstance::SetObjectIndex(int32_t objectIndex) {
     if (!object) return;
     mask_index = object->maskIndex;
     if (!g_LayerRuntime) depth = static_cast<float>(object->depth);
-    if (object->flags & OBJECT_RESOURCE_SOLID) {
-        instanceFlags |= INSTANCE_FLAG_SOLID | INSTANCE_FLAG_BBOX_DIRTY;
-        Instance_MarkBBoxDirty(this);
-    } else {
-        instanceFlags &= ~INSTANCE_FLAG_SOLID;
-    }
-    instanceFlags &= ~(INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
-    if (object->flags & OBJECT_RESOURCE_VISIBLE) instanceFlags |= INSTANCE_FLAG_VISIBLE;
-    if (object->flags & OBJECT_RESOURCE_PERSISTENT) instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    TakeObjectFlags(this, object);
     SetSpriteIndex(object->spriteIndex);
-    if (!g_LayerRuntime) {
-        listed = false;
-        for (int32_t i = 0; i < DepthChangedInstances.count && !listed; ++i) listed = DepthChangedInstances.items[i] == this;
-        if (!listed) ChangeList_Add(&DepthChangedInstances, this);
-    }
+    if (!g_LayerRuntime) ChangeList_AddOnce(&DepthChangedInstances, this);
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
 }
@@ -254,10 +245,7 @@ void CInstance::SetDeactivated(bool on) {
     if (instanceFlags != before) {
         g_ActiveInstancesChanged = true;
         g_DeactivatedInstancesChanged = true;
-        bool listed = false;
-        for (int32_t i = 0; i < ActivationChangedInstances.count && !listed; ++i)
-            listed = ActivationChangedInstances.items[i] == this;
-        if (!listed) ChangeList_Add(&ActivationChangedInstances, this);
+        ChangeList_AddOnce(&ActivationChangedInstances, this);
     }
 }
 

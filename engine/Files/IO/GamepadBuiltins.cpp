@@ -50,17 +50,21 @@ BUILTIN(F_GamepadGetButtonThreshold) {
     Gamepad* pad = Slot(args);
     ScriptValue_SetReal(result, pad ? pad->threshold : 0.0);
 }
-BUILTIN(F_GamepadSetButtonThreshold) {
-    (void)argc;
+// A pad setting that takes values from 0 to 1; others are reported and leave it alone.
+void SetUnitSetting(ScriptValue* result, ScriptValue* args, float Gamepad::*field, const char* refusal) {
     ScriptValue_SetReal(result, 0);
     Gamepad* pad = Slot(args);
     if (!pad) return;
     const double value = Arg_GetReal(args, 1);
     if (!(value >= 0.0 && value <= 1.0)) {
-        Error_Report("Button threshold is outside the accepted range", false);
+        Error_Report(refusal, false);
         return;
     }
-    pad->threshold = static_cast<float>(value);
+    pad->*field = static_cast<float>(value);
+}
+BUILTIN(F_GamepadSetButtonThreshold) {
+    (void)argc;
+    SetUnitSetting(result, args, &Gamepad::threshold, "Button threshold is outside the accepted range");
 }
 BUILTIN(F_GamepadGetAxisDeadzone) {
     (void)argc;
@@ -69,15 +73,7 @@ BUILTIN(F_GamepadGetAxisDeadzone) {
 }
 BUILTIN(F_GamepadSetAxisDeadzone) {
     (void)argc;
-    ScriptValue_SetReal(result, 0);
-    Gamepad* pad = Slot(args);
-    if (!pad) return;
-    const double value = Arg_GetReal(args, 1);
-    if (!(value >= 0.0 && value <= 1.0)) {
-        Error_Report("Axis dead zone is outside the accepted range", false);
-        return;
-    }
-    pad->deadZone = static_cast<float>(value);
+    SetUnitSetting(result, args, &Gamepad::deadZone, "Axis dead zone is outside the accepted range");
 }
 BUILTIN(F_GamepadButtonCount) {
     (void)argc;

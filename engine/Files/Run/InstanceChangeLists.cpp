@@ -25,6 +25,13 @@ void ChangeList_Add(InstanceChangeList* list, CInstance* instance) {
     list->items[list->count++] = instance;
 }
 
+void ChangeList_AddOnce(InstanceChangeList* list, CInstance* instance) {
+    for (int32_t i = 0; i < list->count; ++i) {
+        if (list->items[i] == instance) return;
+    }
+    ChangeList_Add(list, instance);
+}
+
 void ChangeList_Remove(InstanceChangeList* list, CInstance* instance) {
     for (int32_t i = 0; i < list->count; ++i) {
         if (list->items[i] != instance) continue;

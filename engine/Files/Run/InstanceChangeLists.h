@@ -20,6 +20,8 @@ extern InstanceChangeList DepthChangedInstances;
 extern InstanceChangeList ActivationChangedInstances;
 
 void ChangeList_Add(InstanceChangeList* list, CInstance* instance);
+// Adds the instance unless the list already holds it.
+void ChangeList_AddOnce(InstanceChangeList* list, CInstance* instance);
 // Removes the instance, keeping the order of the others.
 void ChangeList_Remove(InstanceChangeList* list, CInstance* instance);
 void ChangeList_Clear(InstanceChangeList* list);
