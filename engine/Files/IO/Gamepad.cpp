@@ -7,6 +7,8 @@
 
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/IO/InputEvents.h"
+#include "engine/Files/Object/AsyncEvents.h"
+#include "engine/Files/Support/DsMap.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/DataFile.h"
@@ -21,7 +23,17 @@ const char* const GamepadControlNames[GAMEPAD_CONTROL_COUNT] = {
     "dpleft", "dpright", "leftx", "lefty", "rightx", "righty", "back",
 };
 
-void (*g_GamepadSystemEventSink)(const char* eventType, int32_t padIndex) = nullptr;
+namespace {
+
+// A pad came or went: the system event (75) with its map.
+void PostGamepadSystemEvent(const char* eventType, int32_t padIndex) {
+    const DsMapPair pairs[] = {{"event_type", 0.0, eventType}, {"pad_index", static_cast<double>(padIndex), nullptr}};
+    Async_PostEvent(DsMap_CreateWithPairs(2, pairs), kSystemEvent);
+}
+
+}  // namespace
+
+void (*g_GamepadSystemEventSink)(const char* eventType, int32_t padIndex) = PostGamepadSystemEvent;
 
 namespace {
 

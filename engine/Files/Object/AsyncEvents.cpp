@@ -7,9 +7,18 @@
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Platform/Mutex.h"
 
+#include <vector>
+
 namespace {
 
 uint32_t g_asyncPhase = 0;
+
+struct PostedEvent {
+    int32_t map;
+    int32_t number;
+};
+Mutex g_postedLock{"AsyncQueueMutex"};
+std::vector<PostedEvent> g_posted;
 
 bool IsAsyncEventNumber(int32_t number) {
     return (number >= 60 && number <= 64) || number == 66 || number == 67 || (number >= 69 && number <= 75);
@@ -28,6 +37,20 @@ void ProgressEvent(HTTP_REQ_CONTEXT* request) {
         if (number >= EVENT_OTHER_ASYNC_FIRST) FireAsyncEvent(number);
     }
     DestroyAsyncLoad();
+}
+
+// Events posted since the last phase, in the order they came.
+void PostedEvents() {
+    std::vector<PostedEvent> taken;
+    {
+        MutexGuard lock(g_postedLock);
+        taken.swap(g_posted);
+    }
+    for (const PostedEvent& e : taken) {
+        g_AsyncLoadMap = e.map;
+        FireAsyncEvent(e.number);
+        DestroyAsyncLoad();
+    }
 }
 
 void ResultEvent(HTTP_REQ_CONTEXT* request) {
@@ -55,6 +78,20 @@ int32_t HttpProgressMap(HTTP_REQ_CONTEXT* request) {
     return EVENT_OTHER_ASYNC_HTTP;
 }
 
+void Async_PostEvent(int32_t map, int32_t number) {
+    MutexGuard lock(g_postedLock);
+    g_posted.push_back(PostedEvent{map, number});
+}
+
+void Async_ClearQueue() {
+    std::vector<PostedEvent> taken;
+    {
+        MutexGuard lock(g_postedLock);
+        taken.swap(g_posted);
+    }
+    for (const PostedEvent& e : taken) DsMap_Destroy(e.map);
+}
+
 void FireAsyncEvent(int32_t number) {
     if (!IsAsyncEventNumber(number)) return;
     const uint64_t snapshot = EventPhase_Begin();
@@ -70,6 +107,7 @@ void HandleAsync() {
 
     MutexGuard httpLock(Http_Mutex());
     DsMutexGuard dsLock;
+    PostedEvents();
     // The walk starts over after every finished request, as its callbacks may change the
     // list; the visit mark keeps the requests already seen from a second turn this step.
     if (++g_asyncPhase == 0) g_asyncPhase = 1;  // 0 marks a request never visited

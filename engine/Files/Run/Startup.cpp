@@ -13,6 +13,7 @@
 #include "engine/Files/Code/SupportInterface.h"
 #include "engine/Files/Code/ZQObjectBase.h"
 #include "engine/Files/Debug/Debug.h"
+#include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
@@ -367,6 +368,7 @@ void FinaliseSubsystems() {
     FreeGameData();
     Debug_FreeMessages();
     Profiler::Free();
+    Async_ClearQueue();
     DsMap_DestroyAll();
     Http_FreeAll();
     ScriptCallQueue_Clear();

@@ -64,6 +64,12 @@ int32_t OnResult(HTTP_REQ_CONTEXT* r, void* data, int32_t* asyncLoad) {
 }
 void OnCleanup(HTTP_REQ_CONTEXT* r) { g_log.push_back("cleanup " + std::to_string(r->id)); }
 
+// What the gamepad layer posts when a pad comes or goes.
+void PostPadEvent(const char* type, int32_t pad) {
+    const DsMapPair pairs[] = {{"event_type", 0.0, type}, {"pad_index", static_cast<double>(pad), nullptr}};
+    Async_PostEvent(DsMap_CreateWithPairs(2, pairs), kSystemEvent);
+}
+
 // objEnemy handles the HTTP event (objSlime inherits it); objRock handles none.
 class AsyncEvents : public worldtest::World {
 protected:
@@ -78,6 +84,7 @@ protected:
     }
     void TearDown() override {
         Http_FreeAll();
+        Async_ClearQueue();
         ScriptCallQueue_Clear();
         DsMap_DestroyAll();
         g_AsyncLoadMap = -1;
@@ -162,6 +169,25 @@ TEST_F(AsyncEvents, FinishedRequestRaisesHttpEventsThenItsMapGoes) {
     EXPECT_EQ(g_AsyncLoadMap, -1);
     EXPECT_FALSE(DsMap_Exists(g_maps[0]));
     EXPECT_EQ(Listed(), 0);
+}
+
+// Posted maps (a pad coming and going) reach the system event in posting order, then go.
+TEST_F(AsyncEvents, PostedMapsBecomeTheirEventsAtTheNextPhase) {
+    Handle(OBJ_ROCK, kSystemEvent);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    PostPadEvent("gamepad discovered", 2);
+    PostPadEvent("gamepad lost", 2);
+    const DsMapPair unused[] = {{"k", 1.0, nullptr}};
+    Async_PostEvent(DsMap_CreateWithPairs(1, unused), 65);  // not an event: its map goes too
+    EXPECT_TRUE(g_fired.empty());
+    HandleAsync();
+    EXPECT_EQ(g_fired, (std::vector<std::string>{"100001:75", "100001:75"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"event event_type=gamepad discovered pad_index=2",
+                                               "event event_type=gamepad lost pad_index=2"}));
+    for (int32_t map : g_maps) EXPECT_FALSE(DsMap_Exists(map));
+    EXPECT_FALSE(DsMap_Exists(2));
+    EXPECT_EQ(g_AsyncLoadMap, -1);
 }
 
 TEST_F(AsyncEvents, MapsGoEvenWhenNothingHandlesTheEvent) {
