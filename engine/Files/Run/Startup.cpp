@@ -20,6 +20,7 @@
 #include "engine/Files/Graphics/Display.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/InputState.h"
+#include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Run/CommandLine.h"
@@ -340,6 +341,7 @@ void StartupSequence() {
     GR_Graphics_Start();
     g_StartupConsole->Output("IO Init\n");
     IO_StartInput();
+    IO_LoadVirtualKeys(g_LoadedFile.optionsFile);
     g_StartupConsole->Output("Process Messages\n");
     ProcessMessages();
     g_StartupConsole->Output("Splash!\n");
