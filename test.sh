@@ -13,7 +13,7 @@ ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)" --timeout 60
 # they must really run rather than skip.
 XVFB=()
 if [ -z "${DISPLAY:-}" ]; then XVFB=(xvfb-run -a -s "-screen 0 1024x768x24"); fi
-WENDLARK_REQUIRE_GL=1 "${XVFB[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -R '^PixelTest\.'
+WENDLARK_REQUIRE_GL=1 "${XVFB[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -R '^(PixelTest|RoomDrawScreenshot)\.'
 
 # The loader's fuzz target needs clang's libFuzzer: a second, small clang build of just that
 # target, fuzzed for a bounded 20 seconds from writer-made seed files.

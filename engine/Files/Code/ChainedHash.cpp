@@ -34,11 +34,13 @@ void ChainedHashBase::Insert(int32_t key, void* value) {
     b.last = node;
 }
 
-bool ChainedHashBase::Delete(int32_t key) {
+bool ChainedHashBase::Delete(int32_t key) { return DeleteEntry(key, nullptr); }
+
+bool ChainedHashBase::DeleteEntry(int32_t key, const void* value) {
     if (!buckets) return false;
     ChainedHashBucket& b = buckets[static_cast<uint32_t>(key) & mask];
     for (ChainedHashNode* n = b.first; n; n = n->next) {
-        if (n->key != key) continue;
+        if (n->key != key || (value && n->value != value)) continue;
         (n->previous ? n->previous->next : b.first) = n->next;
         (n->next ? n->next->previous : b.last) = n->previous;
         MemoryManager_Free(n);

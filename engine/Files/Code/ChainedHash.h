@@ -37,6 +37,8 @@ public:
     void Insert(int32_t key, void* value);
     // Removes the first node with the key (its value is left alone); false when none.
     bool Delete(int32_t key);
+    // Removes the node holding exactly this value under the key; false when none does.
+    bool DeleteEntry(int32_t key, const void* value);
     void* FindValue(int32_t key) const;
     // The next value, walking each bucket's chain in order; null at the end.
     void* IterNextValue(ChainedHashIterator* it) const;

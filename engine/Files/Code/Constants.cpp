@@ -7,6 +7,7 @@
 #include "engine/Files/Code/ContextStack.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Script/Script.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -234,7 +235,7 @@ const ConstantRegistrar kPlatformConstants = nullptr;
 // kind that does not exist yet.
 using ResourceFinder = int32_t (*)(const char* name);
 const ResourceFinder kResourceFinders[] = {
-    nullptr,      // Sprite_Find
+    Sprite_Find,
     nullptr,      // Sound_Find
     nullptr,      // Object_Find
     nullptr,      // Audio_Find

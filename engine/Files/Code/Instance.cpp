@@ -65,7 +65,7 @@ CInstance::~CInstance() {
 void Instance_DeleteAll() {
     ChainedHashIterator it{0, nullptr, &g_InstanceIdMap};
     while (CInstance* instance = g_InstanceIdMap.IterNext(&it)) {
-        g_InstanceIdMap.Delete(instance->id);
+        g_InstanceIdMap.DeleteEntry(instance->id, instance);
         // Deleting from the map invalidates the walk: start again from the front.
         it = ChainedHashIterator{0, nullptr, &g_InstanceIdMap};
         delete instance;

@@ -1,6 +1,9 @@
 #include "engine/Files/Graphics/FrameStep.h"
 
-void DrawRoom(CRoom*) {}
-void GR_Window_SizeToRoom() {}
+#include "engine/Files/Graphics/RoomDraw.h"
+#include "engine/Files/Room/Room.h"
+
+void DrawRoom(CRoom* room) { GR_Room_DrawFrame(room); }
+void GR_Window_SizeToRoom() { GR_Room_SizeWindow(CurrentRoom); }
 void GR_Display_ResetCountdownStep() {}
 void Surface_FreeAll() {}

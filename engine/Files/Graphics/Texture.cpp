@@ -10,7 +10,9 @@
 #include "engine/Files/Graphics/Display.h"
 #include "engine/Files/Graphics/GPUState.h"
 #include "engine/Files/Graphics/GraphicsDevice.h"
+#include "engine/Files/Graphics/Image.h"
 #include "engine/Files/Graphics/StateManager.h"
+#include "engine/Files/Graphics/TextureTable.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
@@ -243,6 +245,7 @@ void GR_Texture_FreeAll() {
         GR_Texture_Free(g_list);
     }
     g_white = g_screen = nullptr;
+    GR_Texture_ClearTable();  // every table entry named one of them
     g_level = 0;
     std::memset(g_levels, 0, sizeof g_levels);
 }
@@ -289,6 +292,16 @@ bool SetupD3DTexture(GRTexture* t, int32_t mipMode) {
     const uint8_t* source = nullptr;
     int32_t width = t->width, height = t->height;
     int32_t sourceBpp = UploadBytesPerPixel(t->format);
+    if (t->image && IsPng(t->image, t->imageSize)) {
+        // Decoded once into a RAW image the record keeps (device loss re-creates from it).
+        int32_t rawSize = 0;
+        uint8_t* raw = PNG_DecodeToRaw(t->image, t->imageSize, !(t->flags & TEXTURE_FLAG_NO_SCALE), &rawSize);
+        if (!raw) return false;
+        if (t->ownsImage && !InsideLoadedFile(t->image)) MemoryManager_Free(const_cast<uint8_t*>(t->image));
+        t->image = raw;
+        t->imageSize = rawSize;
+        t->ownsImage = true;
+    }
     if (t->image) {
         if (!IsRaw(t->image, t->imageSize)) return false;  // images this build cannot decode stay white
         width = I32At(t->image + 4);

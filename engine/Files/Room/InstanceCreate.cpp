@@ -11,6 +11,7 @@
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/RoomChange.h"
@@ -58,15 +59,20 @@ CInstance* Instance_CreateDepth(int32_t objectIndex, float x, float y, float dep
     return RunCreation(CurrentRoom->AddInstanceAtDepth(x, y, depth, objectIndex));
 }
 
-// Rooms have no layers until the layer system exists, so no layer is ever found.
-CInstance* Instance_CreateLayerById(int32_t objectIndex, float, float, int32_t) {
+CInstance* Instance_CreateLayerById(int32_t objectIndex, float x, float y, int32_t layerId) {
     if (!ObjectExistsOrReport(objectIndex, kNoObject)) return nullptr;
+    if (CLayer* layer = Layer_FindById(CurrentRoom, layerId)) {
+        return RunCreation(Room_AddInstanceOnLayer(CurrentRoom, x, y, layer, objectIndex));
+    }
     g_DebugConsole->Output("Specified layer does not exist\n");
     return nullptr;
 }
 
-CInstance* Instance_CreateLayerByName(int32_t objectIndex, float, float, const char* layerName) {
+CInstance* Instance_CreateLayerByName(int32_t objectIndex, float x, float y, const char* layerName) {
     if (!ObjectExistsOrReport(objectIndex, kNoObject)) return nullptr;
+    if (CLayer* layer = Layer_FindByName(CurrentRoom, layerName)) {
+        return RunCreation(Room_AddInstanceOnLayer(CurrentRoom, x, y, layer, objectIndex));
+    }
     char text[512];
     std::snprintf(text, sizeof text, "instance_create_layer :: specified layer \"%s\" does not exist",
                   layerName ? layerName : "");

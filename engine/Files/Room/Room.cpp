@@ -11,6 +11,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Physics/Physics.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
@@ -44,7 +45,9 @@ CCode* RecordCode(const uint8_t* r, uint32_t at) {
 
 // Out of every list and map of the room, then deleted.
 void Forget(CRoom* room, CInstance* instance) {
-    if (g_InstanceIdMap.Find(instance->id) == instance) g_InstanceIdMap.Delete(instance->id);
+    Layer_RemoveInstance(room, instance);
+    // Its own entry: a room copied from the same resource may have put another under the id.
+    g_InstanceIdMap.DeleteEntry(instance->id, instance);
     room->UnlinkInstance(instance);
     delete instance;
 }
@@ -121,6 +124,7 @@ void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) 
     layoutGeneration = source->layoutGeneration;
     record = source->record;
     dataBase = source->dataBase;
+    Room_CopyLayers(this, source);
 
     if (buildFromRecords && source->instanceRecords.count > 0) {
         MemoryManager_Free(createdIds);
@@ -161,6 +165,7 @@ void CRoom::Reset() {
     MemoryManager_Free(createdIds);
     createdIds = nullptr;
     createdCount = 0;
+    Room_FreeLayers(this);
 }
 
 void CRoom::Clear() {
@@ -209,6 +214,7 @@ CInstance* CRoom::AddInstanceAtDepth(float x, float y, float depth, int32_t obje
 void CRoom::AddExistingInstance(CInstance* instance) {
     InstanceList_InsertByDepth(&active, instance);
     g_InstanceIdMap.Insert(instance->id, instance);
+    Layer_AddInstance(this, instance);
     InheritTreeFlag(instance);
 }
 
@@ -249,6 +255,7 @@ void CRoom::ApplyDeactivation() {
             InstanceList_Remove(&deactivated, instance);
             InstanceList_InsertByDepth(&active, instance);
             if (instance->objectResource) Object_AddInstance(instance->objectResource, instance);
+            Layer_InstanceActivationChanged(this, instance);
         }
         instance = next;
     }
@@ -258,6 +265,7 @@ void CRoom::ApplyDeactivation() {
             InstanceList_Remove(&active, instance);
             InstanceList_Append(&deactivated, instance);
             if (instance->listedObject) Object_RemoveInstance(instance->listedObject, instance);
+            Layer_InstanceActivationChanged(this, instance);
         }
         instance = next;
     }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "engine/Files/Code/ChainedHash.h"
+
 class CInstance;
 class CPhysicsWorld;
 
@@ -50,6 +52,17 @@ constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
 
 class CObjectResource;
+struct CLayer;
+struct CLayerElement;
+struct CInstanceElement;
+
+struct RoomLayerList {
+    CLayer* first = nullptr;
+    CLayer* last = nullptr;
+    int32_t count = 0;
+};
+
+constexpr int32_t ROOM_LAYER_MAP_CAPACITY = 128;
 
 class CRoom {
 public:
@@ -123,6 +136,14 @@ public:
     RoomRecordList instanceRecords;
     RoomRecordList tileRecords;   // 48-byte tile records
     RoomRecordList layerRecords;  // read when layoutGeneration > 1
+
+    // Layers (Layer.h): the list sorted by ascending depth, and maps by layer id, element id
+    // and instance id. The maps' tables are freed by Room_FreeLayers.
+    RoomLayerList layers;
+    ChainedHash<CLayer> layerMap{ROOM_LAYER_MAP_CAPACITY};
+    ChainedHash<CLayerElement> elementMap{ROOM_LAYER_MAP_CAPACITY};
+    CLayerElement* lastElement = nullptr;  // the last element found by id
+    ChainedHash<CInstanceElement> instanceElementMap{ROOM_LAYER_MAP_CAPACITY};
 };
 
 // The running room; null before the first room.

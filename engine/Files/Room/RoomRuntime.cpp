@@ -2,6 +2,7 @@
 
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
@@ -48,15 +49,16 @@ void Room_Clear(CRoom* room) {
 }
 
 void Room_DeleteInstance(CInstance* instance) {
-    if (g_InstanceIdMap.Find(instance->id) == instance) g_InstanceIdMap.Delete(instance->id);
+    Layer_RemoveInstance(CurrentRoom, instance);
+    g_InstanceIdMap.DeleteEntry(instance->id, instance);
     if (CurrentRoom) CurrentRoom->UnlinkInstance(instance);
     delete instance;
 }
 
 void Game_Load(const char*) {}
 
-void Room_StepBackgrounds(CRoom*) {}
+void Room_StepBackgrounds(CRoom* room) { Room_UpdateLayers(room); }
 void Room_ScrollViews(CRoom*) {}
-void Room_SetUpLayers(CRoom*) {}
-void Room_DetachLayers(CRoom*) {}
+void Room_SetUpLayers(CRoom* room) { Room_PrepareLayers(room); }
+void Room_DetachLayers(CRoom* room) { Room_UnprepareLayers(room); }
 void Room_EndForGame(CRoom*) {}

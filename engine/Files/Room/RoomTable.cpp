@@ -5,6 +5,7 @@
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Code.h"
 #include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Runner/GameHeader.h"
@@ -191,6 +192,7 @@ void LoadFromRecord(CRoom* room, const Image& image, uint8_t* record) {
     room->tileRecords = PointerList(image, U32(record + 52));
     if (HasVersion6Fields() && room->layoutGeneration >= static_cast<int32_t>(kGenerationWithLayers)) {
         room->layerRecords = PointerList(image, U32(record + 88));
+        Room_BuildLayers(room, &room->layerRecords, image.base, image.size);
     }
 }
 

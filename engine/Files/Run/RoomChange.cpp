@@ -1,5 +1,6 @@
 #include "engine/Files/Run/RoomChange.h"
 
+#include <string>
 #include <vector>
 
 #include "engine/Files/Code/Code.h"
@@ -15,6 +16,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Particle/ParticleStep.h"
 #include "engine/Files/Room/FrameTimer.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
@@ -35,6 +37,8 @@ std::vector<CRoom*> g_roomTable;
 // Persistent instances on their way to the next room. They move as they are (state, id and
 // object links kept); only the id map forgets them until the next room takes them in.
 std::vector<CInstance*> g_carried;
+// The name of each carried instance's layer; empty for none or a dynamic layer.
+std::vector<std::string> g_carriedLayerNames;
 constexpr size_t kCarriedCapacity = 10;
 
 enum : int32_t { EVENT_CREATE = 0, EVENT_PRE_CREATE = 14 };
@@ -63,32 +67,48 @@ void ResumeRoom(CRoom* room) {
 // The carried persistent instances join the current room: one whose id a placed instance
 // already has takes that instance's place (its creation events are then skipped).
 void PlaceCarriedInstances() {
-    for (CInstance* carried : g_carried) {
+    for (size_t i = 0; i < g_carried.size(); ++i) {
+        CInstance* carried = g_carried[i];
+        // The layer of the same name, made at the instance's depth when the room has none.
+        CLayer* layer = nullptr;
+        if (i < g_carriedLayerNames.size() && !g_carriedLayerNames[i].empty()) {
+            const char* name = g_carriedLayerNames[i].c_str();
+            layer = Layer_FindByName(CurrentRoom, name);
+            if (!layer) layer = Layer_Create(CurrentRoom, static_cast<int32_t>(carried->depth), name);
+        }
         CInstance* target = nullptr;
         for (CInstance* inst = CurrentRoom->active.first; inst && !target; inst = inst->roomNext) {
             if (inst->id == carried->id) target = inst;
         }
         if (target) {
+            Layer_RemoveInstance(CurrentRoom, target);
             target->CopyFrom(carried, true);
+            target->instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+            target->layer = layer ? layer->id : -1;
+            Layer_AddInstance(CurrentRoom, target);
             // The carried depth may differ from the placed one.
             InstanceList_Remove(&CurrentRoom->active, target);
             InstanceList_InsertByDepth(&CurrentRoom->active, target);
         } else {
             target = new CInstance(carried->x, carried->y, carried->id, carried->object_index, false);
             target->CopyFrom(carried, true);
+            target->instanceFlags &= ~INSTANCE_FLAG_ON_LAYER;
+            target->layer = layer ? layer->id : -1;
             CurrentRoom->AddExistingInstance(target);
         }
-        target->instanceFlags &= ~(INSTANCE_FLAG_ON_LAYER | INSTANCE_FLAG_IN_COLLISION_TREE);
+        target->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
         target->instanceFlags |= INSTANCE_FLAG_CARRIED;
         delete carried;
     }
     g_carried.clear();
+    g_carriedLayerNames.clear();
 }
 
 // Persistent instances leave as copies; the instances copied are destroyed with the room.
 void CarryPersistentInstances() {
     for (CInstance* carried : g_carried) delete carried;
     g_carried.clear();
+    g_carriedLayerNames.clear();
     g_carried.reserve(kCarriedCapacity);
     for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
         const uint32_t kinds = inst->instanceFlags &
@@ -97,6 +117,8 @@ void CarryPersistentInstances() {
         auto* copy = new CInstance(inst->x, inst->y, inst->id, inst->object_index, false);
         copy->CopyFrom(inst, false);
         g_carried.push_back(copy);
+        const CLayer* layer = (inst->instanceFlags & INSTANCE_FLAG_ON_LAYER) ? Layer_FindById(CurrentRoom, inst->layer) : nullptr;
+        g_carriedLayerNames.emplace_back(layer && !layer->dynamic && layer->name ? layer->name : "");
         inst->instanceFlags |= INSTANCE_FLAG_DESTROYED;
         ++g_DestroyedCount;
     }
@@ -172,6 +194,8 @@ void ReleaseCarriedInstances() {
     }
     g_carried.clear();
     g_carried.shrink_to_fit();
+    g_carriedLayerNames.clear();
+    g_carriedLayerNames.shrink_to_fit();
 }
 
 void StartGame() {
@@ -268,11 +292,12 @@ void EndRoom(bool gameEnding) {
     g_DeactivatedInstancesChanged = true;
 
     if (CurrentRoom->persistent) {
+        // Layers let go of the instances while the id map still vouches for them.
+        Room_DetachLayers(CurrentRoom);
         for (CInstance* inst = CurrentRoom->active.first; inst; inst = inst->roomNext) {
             if (inst->listedObject) Object_RemoveInstance(inst->listedObject, inst);
-            if (g_InstanceIdMap.Find(inst->id) == inst) g_InstanceIdMap.Delete(inst->id);
+            g_InstanceIdMap.DeleteEntry(inst->id, inst);
         }
-        Room_DetachLayers(CurrentRoom);
     } else {
         Room_DetachLayers(CurrentRoom);
         CRoom* room = CurrentRoom;

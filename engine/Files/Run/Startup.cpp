@@ -336,7 +336,17 @@ void StartupSequence() {
     }
     g_StartupConsole->Output("Create Window\n");
     IO_SetCommandLine(&g_CommandLineOptions);
-    CreateMainWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+    // Without a display there is nothing to show the game in (a window made on a stand-in
+    // video driver would be invisible); -headless runs need none.
+    const bool display = HostSystem_GetEnvironment("DISPLAY") || HostSystem_GetEnvironment("WAYLAND_DISPLAY") ||
+                         HostSystem_GetEnvironment("SDL_VIDEODRIVER");
+    if (g_Headless || display) CreateMainWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+    if (!g_Headless && !g_WindowState.created) {
+        WriteText("No display: the game window cannot be opened (DISPLAY is not set or the display refused the "
+                  "window). Use -headless to run without a window.\n");
+        if (g_ExitCode == 0) g_ExitCode = 1;
+        return;
+    }
     g_StartupConsole->Output("Init Graphics\n");
     GR_Graphics_Start();
     g_StartupConsole->Output("IO Init\n");

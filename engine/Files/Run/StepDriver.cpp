@@ -10,10 +10,12 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Particle/ParticleStep.h"
+#include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Steam/SteamStep.h"
 #include "engine/Files/Support/PlatformTick.h"
 #include "engine/Files/Support/Support.h"
@@ -70,7 +72,12 @@ void ChangeList_ProcessObjectChanges() {
 }
 
 void ChangeList_ProcessDepthChanges() {
-    if (CurrentRoom) {
+    if (g_LayerRuntime) {
+        // Entries added while processing are handled in the same pass.
+        for (int32_t i = 0; i < DepthChangedInstances.count; ++i) {
+            Layer_InstanceDepthChanged(CurrentRoom, DepthChangedInstances.items[i]);
+        }
+    } else if (CurrentRoom) {
         for (int32_t i = 0; i < DepthChangedInstances.count; ++i) {
             CInstance* inst = DepthChangedInstances.items[i];
             if (inst->roomList != &CurrentRoom->active) continue;

@@ -8,6 +8,7 @@
 #include "engine/Files/Code/VariableNames.h"
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Graphics/TextureTable.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
@@ -15,6 +16,7 @@
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -567,6 +569,13 @@ bool Chunk_Dispatch(uint8_t* image, size_t size) {
             // read by the pre-pass, or not needed at all
         } else if (In(kKeptTags, tag)) {
             if (tag == MakeTag("TXTR") && !CheckTextures(r, at, length)) return false;
+            const char* why = nullptr;  // null with a false result: a refused version, not damage
+            if (tag == MakeTag("SPRT") && !Sprite_Load(image, size, at, length, &why)) return r.Damaged(why);
+            if (tag == MakeTag("TXTR") && !Texture_LoadChunk(image, size, at, length, g_GameHeader.version2, &why)) {
+                return r.Damaged(why);
+            }
+            if (tag == MakeTag("TGIN") && !TextureGroup_Load(image, size, at, length, &why) && why) return r.Damaged(why);
+            if (tag == MakeTag("EMBI") && !EmbeddedImage_Load(image, size, at, length, &why) && why) return r.Damaged(why);
             if (tag == MakeTag("ROOM") && !Room_Load(image + at, length, image, size)) {
                 return r.Damaged("a room record lies outside the file");
             }

@@ -6,12 +6,14 @@
 #include "engine/Files/Code/Console.h"
 #include "engine/Files/Code/FatalExit.h"
 #include "engine/Files/Function/GameFunctions.h"
+#include "engine/Files/Graphics/TextureTable.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Room/RoomTable.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
@@ -226,6 +228,9 @@ bool LoadGameData() {
 void FreeGameData() {
     // The room table points into the image.
     Room_FreeAll();
+    // So do the sprites, the texture pages, groups and embedded images.
+    Sprite_Shutdown();
+    TextureTable_ResetChunks();
     LoadedGameFile& f = g_LoadedFile;
     MemoryManager_Free(f.image);
     MemoryManager_Free(f.debugImage);

@@ -1,0 +1,389 @@
+// The room frame on the recording device: the order of the draw-type events, layers, views
+// following their targets, the camera cache and the GUI transform.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Graphics/Camera.h"
+#include "engine/Files/Graphics/Display.h"
+#include "engine/Files/Graphics/GraphicsDevice.h"
+#include "engine/Files/Graphics/RoomDraw.h"
+#include "engine/Files/Graphics/RoomDrawLinks.h"
+#include "engine/Files/Object/Event.h"
+#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/ViewBounds.h"
+#include "engine/Files/IO/GuiLayer.h"
+#include "engine/Files/IO/Window.h"
+#include "engine/Files/Room/Layer.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Host/GPU/Recording/RecordingDevice.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
+#include "tools/datafile/ScriptsWriter.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+bool g_leaveTargetPushed = false;
+
+void Log(const char* what, CInstance* self) { g_log.push_back(std::string(what) + ":" + std::to_string(self->id)); }
+
+template <int N>
+void Handler(CInstance* self, CInstance*);
+template <> void Handler<0>(CInstance* s, CInstance*) { Log("pre", s); }
+template <> void Handler<1>(CInstance* s, CInstance*) { Log("begin", s); }
+template <> void Handler<2>(CInstance* s, CInstance*) {
+    Log("draw", s);
+    if (g_leaveTargetPushed) {
+        g_leaveTargetPushed = false;
+        GR_Surface_PushTarget();
+    }
+}
+template <> void Handler<3>(CInstance* s, CInstance*) { Log("end", s); }
+template <> void Handler<4>(CInstance* s, CInstance*) { Log("post", s); }
+template <> void Handler<5>(CInstance* s, CInstance*) { Log("guibegin", s); }
+template <> void Handler<6>(CInstance* s, CInstance*) { Log("gui", s); }
+template <> void Handler<7>(CInstance* s, CInstance*) { Log("guiend", s); }
+
+// What each run of the layer script saw: event object, type, number and the self's layer.
+struct ScriptSight {
+    int32_t object, type, number, layer;
+    bool onLayer;
+};
+std::vector<ScriptSight> g_sights;
+ScriptValue* LayerScript(CInstance* self, CInstance*, ScriptValue* result, int32_t, ScriptValue**) {
+    g_sights.push_back({g_EventContext.objectIndex, g_EventContext.eventType, g_EventContext.eventSubtype,
+                        self->layer, (self->instanceFlags & INSTANCE_FLAG_ON_LAYER) != 0});
+    return result;
+}
+
+ScriptTableEntry g_bodies[9] = {
+    {"pre", nullptr, Handler<0>},      {"begin", nullptr, Handler<1>}, {"draw", nullptr, Handler<2>},
+    {"end", nullptr, Handler<3>},      {"post", nullptr, Handler<4>},  {"guibegin", nullptr, Handler<5>},
+    {"gui", nullptr, Handler<6>},      {"guiend", nullptr, Handler<7>}, {"layerscript", LayerScript, nullptr},
+};
+
+// Every draw-type event, or only Draw GUI.
+datafile::ObjectDef Drawer(const char* name, int32_t depth, bool guiOnly) {
+    datafile::ObjectDef o;
+    o.name = name;
+    o.depth = depth;
+    o.events.resize(9);
+    if (guiOnly) {
+        o.events[8] = {{64, 6}};
+    } else {
+        o.events[8] = {{76, 0}, {72, 1}, {0, 2}, {73, 3}, {77, 4}, {74, 5}, {64, 6}, {75, 7}};
+    }
+    return o;
+}
+
+datafile::RoomInstanceDef Placed(int32_t id, int32_t object, int32_t x = 10, int32_t y = 10) {
+    datafile::RoomInstanceDef i;
+    i.id = id;
+    i.object = object;
+    i.x = x;
+    i.y = y;
+    return i;
+}
+
+// Objects: 0 oFront (depth 0), 1 oBack (depth 10), 2 oGui (Draw GUI only). Layered games
+// (major 2) put 100001 on "Near" (depth -100) and 100002 on "Far" (depth 100).
+std::vector<uint8_t> Game(uint32_t major, bool withGuiObject, bool views) {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 14;
+    header.major = major;
+    header.projectName = "RoomDraw";
+    header.roomOrder = {0};
+    header.lastInstanceId = 100003;
+    datafile::WriteHeader(w, header);
+    std::vector<datafile::ObjectDef> objects = {Drawer("oFront", 0, false), Drawer("oBack", 10, false)};
+    if (withGuiObject) {
+        objects = {Drawer("oFront", 0, false), Drawer("oBack", 10, false), Drawer("oGui", 0, true)};
+        objects[0].events[8].clear();
+        objects[1].events[8].clear();
+    }
+    datafile::WriteObjects(w, objects, header.version);
+    datafile::ScriptDef script;
+    script.name = "scrLayer";
+    script.codeIndex = 8;
+    datafile::WriteScripts(w, {script});
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = "rmDraw";
+    rooms[0].width = 2000;
+    rooms[0].height = 1000;
+    rooms[0].instances = {Placed(100001, 0), Placed(100002, 1)};
+    if (withGuiObject) rooms[0].instances.push_back(Placed(100003, 2));
+    if (views) {
+        rooms[0].viewsEnabled = true;
+        rooms[0].views.resize(1);
+        rooms[0].views[0].visible = true;
+        rooms[0].views[0].object = 0;
+    }
+    if (major >= 2) {
+        rooms[0].generation = 2;
+        datafile::RoomLayerDef near, far;
+        near.name = "Near";
+        near.id = 1;
+        near.depth = -100;
+        near.instanceIds = {100001};
+        far.name = "Far";
+        far.id = 2;
+        far.depth = 100;
+        far.instanceIds = {100002};
+        if (withGuiObject) near.instanceIds.push_back(100003);
+        rooms[0].layers = {near, far};
+    }
+    datafile::WriteRooms(w, rooms, header.version);
+    return w.Finish();
+}
+
+class RoomDrawTest : public ::testing::Test {
+protected:
+    void Start(uint32_t major, bool withGuiObject = false, bool views = false) {
+        image_ = Game(major, withGuiObject, views);
+        g_GPU = device_ = new RecordingDevice();
+        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
+        Harness_SetCode(g_bodies, 9);
+        ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_ConsoleText();
+        g_log.clear();
+        g_sights.clear();
+    }
+    void TearDown() override {
+        Harness_Stop();
+        Harness_SetCode(nullptr, 0);
+        GR_Shutdown();
+        g_log.clear();
+    }
+    std::vector<std::string> Events(const char* prefix) {
+        std::vector<std::string> out;
+        for (const std::string& e : g_log) {
+            if (e.rfind(prefix, 0) == 0) out.push_back(e);
+        }
+        return out;
+    }
+    std::vector<uint8_t> image_;
+    RecordingDevice* device_ = nullptr;
+};
+
+TEST_F(RoomDrawTest, AFrameRunsTheDrawEventsInTheirOrderFromTheDeepestInstance) {
+    for (uint32_t major : {1u, 2u}) {
+        SCOPED_TRACE(major);
+        Start(major);
+        Harness_RunFrames(1);
+        const std::vector<std::string> expected = {
+            "pre:100002",      "pre:100001", "begin:100002", "begin:100001", "draw:100002",
+            "draw:100001",     "end:100002", "end:100001",   "post:100002",  "post:100001",
+            "guibegin:100002", "guibegin:100001", "gui:100002", "gui:100001", "guiend:100002",
+            "guiend:100001"};
+        EXPECT_EQ(g_log, expected);
+        TearDown();
+    }
+}
+
+TEST_F(RoomDrawTest, ADeactivatedInstanceGetsNoDrawEventsAndItsLayerStillDrawsTheRest) {
+    Start(2);
+    CInstance* back = Instance_FindById(100002);
+    ASSERT_NE(back, nullptr);
+    back->SetDeactivated(true);
+    Harness_RunFrames(1);
+    EXPECT_TRUE(Events("draw:100002").empty());
+    EXPECT_EQ(Events("draw:100001"), std::vector<std::string>{"draw:100001"});
+}
+
+TEST_F(RoomDrawTest, OneObjectWithOneInstanceGetsItsGuiEventThroughItsLayer) {
+    Start(2, true);
+    Harness_RunFrames(1);
+    EXPECT_EQ(g_log, std::vector<std::string>{"gui:100003"});
+    // Hidden layer: no event at all.
+    Layer_FindByName(CurrentRoom, "Near")->visible = false;
+    g_log.clear();
+    Harness_RunFrames(1);
+    EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(RoomDrawTest, ATargetLeftPushedEndsTheFrameBeforeTheGuiEvents) {
+    Start(1);
+    g_leaveTargetPushed = true;
+    Harness_RunFrames(1);
+    EXPECT_NE(std::string(Harness_ConsoleText()).find("Unbalanced surface stack"), std::string::npos)
+        << Harness_ConsoleText();
+    EXPECT_FALSE(Events("post").empty());
+    EXPECT_TRUE(Events("gui").empty());
+    while (GR_Surface_StackLevel() > 0) GR_Surface_PopTarget();
+}
+
+TEST_F(RoomDrawTest, LayerScriptsSeeTheirLayerAndPassAndLeaveTheEventAsItWas) {
+    Start(2);
+    CLayer* far = Layer_FindByName(CurrentRoom, "Far");
+    ASSERT_NE(far, nullptr);
+    far->beginScript = 0;
+    Harness_RunFrames(1);
+    // Once per draw-type pass and once for the layer's drawing, all as layer 2.
+    std::vector<int32_t> numbers;
+    for (const ScriptSight& s : g_sights) {
+        EXPECT_EQ(s.object, 2);
+        EXPECT_EQ(s.type, 8);
+        EXPECT_EQ(s.layer, 2);
+        EXPECT_TRUE(s.onLayer);
+        numbers.push_back(s.number);
+    }
+    EXPECT_EQ(numbers, (std::vector<int32_t>{76, 72, 0, 73, 77, 74, 64, 75}));
+
+    g_EventContext.objectIndex = 5;
+    g_EventContext.eventType = 3;
+    g_EventContext.eventSubtype = 1;
+    GR_Layer_RunScript(7, 0, 8, 64);
+    EXPECT_EQ(g_sights.back().object, 7);
+    EXPECT_EQ(g_EventContext.objectIndex, 5);
+    EXPECT_EQ(g_EventContext.eventType, 3);
+    EXPECT_EQ(g_EventContext.eventSubtype, 1);
+    EXPECT_EQ(g_LayerScriptInstance->layer, -1);
+    EXPECT_FALSE(g_LayerScriptInstance->instanceFlags & INSTANCE_FLAG_ON_LAYER);
+}
+
+TEST_F(RoomDrawTest, EachVisibleViewRunsBeginDrawAndEndThroughItsPort) {
+    Start(1, false, true);
+    RoomView& second = CurrentRoom->views[1];
+    second.visible = true;
+    second.wview = second.hview = 100;
+    second.xport = 320;
+    second.yport = 240;
+    second.wport = 320;
+    second.hport = 240;
+    Harness_RunFrames(1);
+    EXPECT_EQ(Events("pre:100001").size(), 1u);
+    EXPECT_EQ(Events("begin:100001").size(), 2u);
+    EXPECT_EQ(Events("draw:100001").size(), 2u);
+    EXPECT_EQ(Events("end:100001").size(), 2u);
+    EXPECT_EQ(Events("post:100001").size(), 1u);
+    EXPECT_EQ(Events("gui:100001").size(), 1u);
+    // Ports span 640 x 480 of a 640 x 480 target: unscaled.
+    EXPECT_FLOAT_EQ(g_WindowState.portScaleX, 1.0f);
+    EXPECT_EQ(g_ViewCurrent, 0);
+}
+
+struct FollowCase {
+    const char* what;
+    float viewX;
+    float width;
+    int32_t border;
+    int32_t speed;
+    float targetX;
+    float expectedX;
+};
+
+// The room is 2000 wide.
+const FollowCase kFollow[] = {
+    {"leaves the left border", 200, 640, 32, -1, 100.7f, 68},
+    {"border of half the width or more centres", 200, 640, 400, -1, 700, 380},
+    {"inside the borders stays", 100, 640, 32, -1, 300, 100},
+    {"leaves the right border", 0, 640, 32, -1, 1000, 392},
+    {"clamped to the room's left", 100, 640, 32, -1, 10, 0},
+    {"wider than the room ends negative", 0, 2400, 32, -1, 1000, -400},
+    {"speed limits the move", 200, 640, 32, 2, 100, 198},
+    {"border 0 snaps to the edge crossed", 0, 640, 0, -1, 700, 60},
+};
+
+TEST_F(RoomDrawTest, ViewsFollowTheirTargetWithinBordersRoomAndSpeed) {
+    Start(1, false, true);
+    CInstance* target = Instance_FindById(100001);
+    ASSERT_NE(target, nullptr);
+    for (const FollowCase& c : kFollow) {
+        SCOPED_TRACE(c.what);
+        RoomView& view = CurrentRoom->views[0];
+        view.xview = c.viewX;
+        view.wview = c.width;
+        view.hborder = c.border;
+        view.hspeed = c.speed;
+        target->x = c.targetX;
+        GR_Views_Update(CurrentRoom);
+        EXPECT_FLOAT_EQ(view.xview, c.expectedX);
+
+        CCamera camera;
+        camera.SetX(c.viewX);
+        camera.SetWidth(c.width);
+        camera.SetHeight(480);
+        camera.SetBorder(static_cast<float>(c.border), 32);
+        camera.SetSpeed(static_cast<float>(c.speed), -1);
+        camera.SetTarget(100001);
+        camera.Update();
+        EXPECT_FLOAT_EQ(camera.GetX(), c.expectedX);
+    }
+}
+
+class RoomDrawDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_GPU = new RecordingDevice();
+        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
+        GR_CameraCache_Reset();
+        GuiLayer_Reset();
+        g_GuiLayer = GuiLayerSettings{};
+    }
+    void TearDown() override {
+        g_GuiLayer = GuiLayerSettings{};
+        GR_CameraCache_Reset();
+        GR_Shutdown();
+    }
+};
+
+TEST_F(RoomDrawDisplay, OrthographicAreasComeFromTheCacheWithinItsTolerance) {
+    CCamera camera;
+    GR_Camera_ApplyArea(10, 20, 320, 240, 0, &camera);
+    EXPECT_NE(GR_CameraCache_Find(10, 20, 320, 240, 0), nullptr);
+    EXPECT_NE(GR_CameraCache_Find(10.000005f, 20, 320, 240, 0), nullptr);
+    EXPECT_EQ(GR_CameraCache_Find(10.00002f, 20, 320, 240, 0), nullptr);
+    // The camera shows the area: its centre and size come back from its matrices.
+    camera.Apply();
+    EXPECT_NEAR(g_View.areaX, 10, 1e-3);
+    EXPECT_NEAR(g_View.areaY, 20, 1e-3);
+    EXPECT_NEAR(g_View.areaW, 320, 1e-3);
+    EXPECT_NEAR(g_View.areaH, 240, 1e-3);
+    EXPECT_NEAR(g_View.areaAngle, 0, 1e-3);
+}
+
+TEST_F(RoomDrawDisplay, TheSeventeenthAreaReplacesTheOldestEntry) {
+    CCamera camera;
+    for (int32_t i = 0; i < 17; ++i) {
+        ++g_RoomDrawFrame;
+        GR_Camera_ApplyArea(static_cast<float>(i * 10), 0, 100, 100, 0, &camera);
+    }
+    EXPECT_EQ(GR_CameraCache_Find(0, 0, 100, 100, 0), nullptr);
+    EXPECT_NE(GR_CameraCache_Find(10, 0, 100, 100, 0), nullptr);
+    EXPECT_NE(GR_CameraCache_Find(160, 0, 100, 100, 0), nullptr);
+}
+
+TEST_F(RoomDrawDisplay, TheGuiTransformMapsGuiSizeOntoTheWindow) {
+    struct Case {
+        int32_t guiW, guiH;
+        float wx, wy, gx, gy;
+        GRRect visible;
+    } cases[] = {
+        {320, 240, 320, 240, 160, 120, {0, 0, 320, 240}},
+        {-1, -1, 320, 240, 320, 240, {0, 0, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        g_GuiLayer.width = c.guiW;
+        g_GuiLayer.height = c.guiH;
+        GR_GUI_Begin();
+        float gx = 0, gy = 0;
+        GUI_MapWindowPoint(c.wx, c.wy, &gx, &gy);
+        EXPECT_FLOAT_EQ(gx, c.gx);
+        EXPECT_FLOAT_EQ(gy, c.gy);
+        EXPECT_EQ(g_View.visibleLeft, c.visible.left);
+        EXPECT_EQ(g_View.visibleTop, c.visible.top);
+        EXPECT_EQ(g_View.visibleRight, c.visible.right);
+        EXPECT_EQ(g_View.visibleBottom, c.visible.bottom);
+    }
+}
+
+}  // namespace
