@@ -358,7 +358,7 @@ void Throw(const Value& v) { throw ScriptException{v}; }
 
 // ---- Linking --------------------------------------------------------------------------------
 
-bool LinkGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
+GameLinkRecord* RegisterGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
     static std::vector<VariableRef*> variableRefs;
     static std::vector<FunctionRef*> functionRefs;
     static GameLinkRecord record;
@@ -377,7 +377,12 @@ bool LinkGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
     record.functionRefs = functionRefs.data();
     record.scriptTable = Bodies().data();
     record.callstackTop = &g_CallstackHead;
-    return GameLink_Bind(&record);
+    g_GameLink = &record;
+    return &record;
+}
+
+bool LinkGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
+    return GameLink_Bind(RegisterGame(embeddedImage, embeddedImageSize));
 }
 
 }  // namespace tsl

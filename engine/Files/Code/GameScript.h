@@ -311,6 +311,10 @@ struct ScriptException {
 // Builds the compiled game's link record from every registered variable, call and script
 // and binds it (GameLink_Bind). Returns false when the load failed.
 bool LinkGame(const uint8_t* embeddedImage = nullptr, size_t embeddedImageSize = 0);
+// Builds the link record and hands it to the engine (g_GameLink) without binding it: the
+// program does this before start-up, and loading the data file binds it once the built-ins
+// and built-in variables exist.
+GameLinkRecord* RegisterGame(const uint8_t* embeddedImage = nullptr, size_t embeddedImageSize = 0);
 
 }  // namespace tsl
 

@@ -51,6 +51,8 @@ public:
         m_beginScript = begin, m_endScript = end, m_updateScript = update;
     }
     void MarkDirty() { m_dirty = 1; }
+    // A kept camera outlives the end of its room (the room's own persistence).
+    void SetKeep(bool keep) { m_keep = keep ? 1 : 0; }
 
 private:
     friend class CCameraManager;

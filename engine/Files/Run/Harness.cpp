@@ -36,6 +36,7 @@ HarnessState& State() {
 
 ScriptTableEntry* g_codeTable = nullptr;
 int32_t g_codeCount = 0;
+const GameLinkRecord* g_game = nullptr;
 
 int64_t FakeNow() { return State().now; }
 
@@ -70,6 +71,11 @@ void Harness_SetCode(ScriptTableEntry* table, int32_t count) {
     g_codeCount = count;
 }
 
+void Harness_SetGame(const GameLinkRecord* game) {
+    g_game = game;
+    Harness_SetCode(game ? game->scriptTable : nullptr, game ? game->scriptCount : 0);
+}
+
 bool Harness_Start(const uint8_t* image, size_t size) {
     HarnessState& s = State();
     s = HarnessState{};
@@ -84,6 +90,11 @@ bool Harness_Start(const uint8_t* image, size_t size) {
     s.link.embeddedImageSize = size;
     s.link.scriptTable = g_codeTable;
     s.link.scriptCount = g_codeTable ? g_codeCount : 0;
+    if (g_game) {
+        s.link.variableRefs = g_game->variableRefs;
+        s.link.functionRefs = g_game->functionRefs;
+        s.link.callstackTop = g_game->callstackTop;
+    }
     g_GameLink = &s.link;
     RunnerLoadGame();
     if (s.exits > 0 || !g_LoadedFile.image) return false;

@@ -5,11 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+struct GameLinkRecord;
 struct ScriptTableEntry;
 
 // The compiled game's code bodies for the next Harness_Start (code index = table position);
 // null: a game without code.
 void Harness_SetCode(ScriptTableEntry* table, int32_t count);
+// As Harness_SetCode, with the game's variable and function references too (a game linked with
+// tsl::RegisterGame); null forgets them.
+void Harness_SetGame(const GameLinkRecord* game);
 
 // Loads the image through the link record's embedded image and the loader, installs the fake
 // clock and the captures, and starts the game (Run_Start). False when the load failed (the

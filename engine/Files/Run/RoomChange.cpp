@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Instance.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Function/Random.h"
+#include "engine/Files/Graphics/Camera.h"
 #include "engine/Files/Graphics/FrameStep.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
@@ -248,6 +249,7 @@ void StartRoom(int32_t index, bool first) {
     }
     CurrentRoom = slot;
 
+    if (g_LayerRuntime) g_CameraManager.RoomStart();
     Room_SetUpLayers(CurrentRoom);
     Particles_ResetForRoom();
     GR_Window_SizeToRoom();
@@ -267,6 +269,13 @@ void StartRoom(int32_t index, bool first) {
 
 void EndRoom(bool gameEnding) {
     if (!CurrentRoom) return;
+
+    for (const RoomView& view : CurrentRoom->views) {
+        if (CCamera* camera = view.cameraId != -1 ? g_CameraManager.GetCamera(view.cameraId) : nullptr) {
+            camera->SetKeep(CurrentRoom->persistent);
+        }
+    }
+    if (g_LayerRuntime) g_CameraManager.RoomEnd();
 
     RemoveDestroyed();
     const int32_t held = g_NewRoomRequest;

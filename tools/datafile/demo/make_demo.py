@@ -94,10 +94,14 @@ def main():
         sprites.append({"name": name, "images": frames, "xOrigin": size // 2, "yOrigin": size // 2})
 
     rng = Lcg(20261217)
+    # The program's demo code (game/boot/Game.cpp), in its code-table order: Create gives each
+    # instance a direction and speed, Outside Room wraps it back into the room.
+    code = ["tsl_Object_objDemo_Create_0", "tsl_Object_objDemo_Other_0"]
+    events = [{"type": 0, "code": code[0]}, {"type": 7, "subtype": 0, "code": code[1]}]
     objects = [
-        {"name": "objBall", "sprite": "sprBall", "depth": 0},
-        {"name": "objGem", "sprite": "sprGem", "depth": 0},
-        {"name": "objBox", "sprite": "sprBox", "depth": 100},
+        {"name": "objBall", "sprite": "sprBall", "depth": 0, "events": events},
+        {"name": "objGem", "sprite": "sprGem", "depth": 0, "events": events},
+        {"name": "objBox", "sprite": "sprBox", "depth": 100, "events": events},
     ]
     instances = []
     for i in range(300):
@@ -119,6 +123,7 @@ def main():
         "header": {"version": 14, "projectName": "Wendlark", "displayName": "Wendlark",
                    "windowWidth": ROOM_W, "windowHeight": ROOM_H, "frameRate": 60},
         "options": {"showCursor": True},
+        "code": code,
         "sprites": sprites,
         "objects": objects,
         "rooms": [{
