@@ -24,9 +24,21 @@ namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 
+
+bool AllZero(const float* p, const float* v) {
+    // Any non-zero entry, NaN included, breaks flatness.
+    const float entries[9] = {p[11], p[4], p[8], p[1], p[9], p[2], p[6], v[2], v[6]};
+    for (float e : entries) {
+        if (!(e == 0.0f)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 // The first live, not deactivated instance the target names: an instance id from 100000, else
 // the first of an object's instances.
-CInstance* FindTarget(int32_t target) {
+CInstance* Camera_FindTarget(int32_t target) {
     constexpr uint32_t kGone = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED;
     if (target < 0) return nullptr;
     if (target >= 100000) {
@@ -40,17 +52,6 @@ CInstance* FindTarget(int32_t target) {
     }
     return nullptr;
 }
-
-bool AllZero(const float* p, const float* v) {
-    // Any non-zero entry, NaN included, breaks flatness.
-    const float entries[9] = {p[11], p[4], p[8], p[1], p[9], p[2], p[6], v[2], v[6]};
-    for (float e : entries) {
-        if (!(e == 0.0f)) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 CCamera::CCamera() {
     Matrix_SetIdentity(m_proj);
@@ -122,7 +123,7 @@ void CCamera::Rebuild() {
 void CCamera::Update() {
     if (m_updateScript != -1) {
         RunScript(m_updateScript);
-    } else if (CInstance* target = FindTarget(m_target)) {
+    } else if (CInstance* target = Camera_FindTarget(m_target)) {
         if (target->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) target->ComputeBoundingBox();
         const float ix = std::floor(target->x), iy = std::floor(target->y);
         const float w = m_width, h = m_height;

@@ -95,5 +95,9 @@ private:
 };
 
 extern CCameraManager g_CameraManager;
+
+// The first live, active instance a followed target names: an instance id from 100000, else
+// the first of an object's instances; null when none.
+CInstance* Camera_FindTarget(int32_t target);
 // The camera drawn with when no view names one; -1 none.
 extern int32_t g_DefaultCameraId;

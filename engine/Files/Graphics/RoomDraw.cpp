@@ -197,20 +197,6 @@ void GR_Camera_CreateDefault() {
 
 namespace {
 
-CInstance* FindViewTarget(int32_t target) {
-    constexpr uint32_t kGone = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED;
-    if (target > 99999) {
-        CInstance* instance = Instance_FindById(target);
-        return instance && !(instance->instanceFlags & kGone) ? instance : nullptr;
-    }
-    CObjectResource* object = Object_GetByIndex(target);
-    if (!object) return nullptr;
-    for (ObjectInstanceNode* node = object->instances.head; node; node = node->next) {
-        if (node->instance && !(node->instance->instanceFlags & kGone)) return node->instance;
-    }
-    return nullptr;
-}
-
 float FollowAxis(float view, float size, int32_t border, float t) {
     if (size <= 2.0f * static_cast<float>(border)) return t - size / 2;
     if (view > t - static_cast<float>(border)) return t - static_cast<float>(border);
@@ -251,7 +237,7 @@ void GR_Views_Update(CRoom* room) {
             g_ViewCurrent = 0;
             continue;
         }
-        CInstance* target = view.object >= 0 ? FindViewTarget(view.object) : nullptr;
+        CInstance* target = view.object >= 0 ? Camera_FindTarget(view.object) : nullptr;
         if (!target) continue;
         if (target->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) target->ComputeBoundingBox();
         const float tx = std::floor(target->x), ty = std::floor(target->y);

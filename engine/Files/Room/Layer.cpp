@@ -141,40 +141,34 @@ void MapPut(ChainedHash<T>& map, int32_t key, T* value) {
     map.Insert(key, value);
 }
 
-void UnlinkElement(CLayer* layer, CLayerElement* element) {
-    LayerElementList& list = layer->elements;
-    (element->prev ? element->prev->next : list.first) = element->next;
-    (element->next ? element->next->prev : list.last) = element->prev;
-    element->next = element->prev = nullptr;
-    --list.count;
-}
-
-void InsertElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after) {
-    LayerElementList& list = layer->elements;
-    element->prev = after;
-    element->next = after ? after->next : list.first;
-    (element->next ? element->next->prev : list.last) = element;
-    (after ? after->next : list.first) = element;
-    ++list.count;
-}
-
-void UnlinkLayer(CRoom* room, CLayer* layer) {
-    RoomLayerList& list = room->layers;
-    (layer->prev ? layer->prev->next : list.first) = layer->next;
-    (layer->next ? layer->next->prev : list.last) = layer->prev;
-    layer->next = layer->prev = nullptr;
+// Layers and elements sit in doubly linked lists {first, last, count} through next / prev.
+template <class List, class Node>
+void Unlink(List& list, Node* node) {
+    (node->prev ? node->prev->next : list.first) = node->next;
+    (node->next ? node->next->prev : list.last) = node->prev;
+    node->next = node->prev = nullptr;
     --list.count;
 }
 
 // After `after`, or at the front when it is null.
-void InsertLayerAfter(CRoom* room, CLayer* layer, CLayer* after) {
-    RoomLayerList& list = room->layers;
-    layer->prev = after;
-    layer->next = after ? after->next : list.first;
-    (layer->next ? layer->next->prev : list.last) = layer;
-    (after ? after->next : list.first) = layer;
+template <class List, class Node>
+void InsertAfter(List& list, Node* node, Node* after) {
+    node->prev = after;
+    node->next = after ? after->next : list.first;
+    (node->next ? node->next->prev : list.last) = node;
+    (after ? after->next : list.first) = node;
     ++list.count;
 }
+
+void UnlinkElement(CLayer* layer, CLayerElement* element) { Unlink(layer->elements, element); }
+
+void InsertElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after) {
+    InsertAfter(layer->elements, element, after);
+}
+
+void UnlinkLayer(CRoom* room, CLayer* layer) { Unlink(room->layers, layer); }
+
+void InsertLayerAfter(CRoom* room, CLayer* layer, CLayer* after) { InsertAfter(room->layers, layer, after); }
 
 bool EqualNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
