@@ -55,3 +55,5 @@ void Builtin_CopyResult(ScriptValue* result, const ScriptValue* value) {
     *result = copy;
     if (array && !owner) array->owner = nullptr;
 }
+
+void Builtin_SetBool(ScriptValue* result, bool value) { ScriptValue_SetReal(result, value ? 1.0 : 0.0); }

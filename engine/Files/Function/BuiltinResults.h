@@ -21,3 +21,5 @@ void ScriptArray_FromItems(ScriptValue* result, int32_t count, const ScriptArray
 // argument cells are the call's own short-lived copies, so an unowned array stays unowned
 // rather than taking one of them as its owner.
 void Builtin_CopyResult(ScriptValue* result, const ScriptValue* value);
+// A truth result: the real 1 or 0.
+void Builtin_SetBool(ScriptValue* result, bool value);

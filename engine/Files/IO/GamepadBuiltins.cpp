@@ -5,6 +5,7 @@
 #include "engine/Files/Code/Error.h"
 #include "engine/Files/Code/ScriptValue.h"
 #include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 #define BUILTIN(name) void name(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 
-void SetBool(ScriptValue* result, bool value) { ScriptValue_SetReal(result, value ? 1.0 : 0.0); }
 
 // The slot of argument 0; null for a bad index.
 Gamepad* Slot(ScriptValue* args, int32_t* index = nullptr) {
@@ -28,7 +28,7 @@ void Warn() {
 BUILTIN(F_GamepadIsSupported) {
     (void)argc;
     (void)args;
-    SetBool(result, Gamepad_IsXInputLoaded());
+    Builtin_SetBool(result, Gamepad_IsXInputLoaded());
 }
 BUILTIN(F_GamepadGetDeviceCount) {
     (void)argc;
@@ -38,7 +38,7 @@ BUILTIN(F_GamepadGetDeviceCount) {
 BUILTIN(F_GamepadIsConnected) {
     (void)argc;
     Gamepad* pad = Slot(args);
-    SetBool(result, pad && pad->connected);
+    Builtin_SetBool(result, pad && pad->connected);
 }
 BUILTIN(F_GamepadGetDescription) {
     (void)argc;
@@ -103,9 +103,9 @@ BUILTIN(F_GamepadButton) {
     }
     const int32_t code = Gamepad_ButtonCode(index, Arg_GetInt32(args, 1));
     switch (Which) {
-        case 0: SetBool(result, pad->ButtonDown(code)); break;
-        case 1: SetBool(result, pad->ButtonPressed(code)); break;
-        case 2: SetBool(result, pad->ButtonReleased(code)); break;
+        case 0: Builtin_SetBool(result, pad->ButtonDown(code)); break;
+        case 1: Builtin_SetBool(result, pad->ButtonPressed(code)); break;
+        case 2: Builtin_SetBool(result, pad->ButtonReleased(code)); break;
         default: ScriptValue_SetReal(result, pad->ButtonValue(code)); break;
     }
 }

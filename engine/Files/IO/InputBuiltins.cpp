@@ -21,8 +21,6 @@ namespace {
 
 #define BUILTIN(name) void name(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 
-void SetBool(ScriptValue* result, bool value) { ScriptValue_SetReal(result, value ? 1.0 : 0.0); }
-
 int32_t BackWidth() {
     int32_t w = 0, h = 0;
     Window_GetBackBufferSize(&w, &h);
@@ -46,27 +44,27 @@ bool MouseButtonQuery(bool (*flag)(int32_t, int32_t), int32_t device, int32_t bu
 
 BUILTIN(F_MouseCheckButton) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonDown, 0, Arg_GetInt32(args, 0)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonDown, 0, Arg_GetInt32(args, 0)));
 }
 BUILTIN(F_MouseCheckButtonPressed) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonPressed, 0, Arg_GetInt32(args, 0)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonPressed, 0, Arg_GetInt32(args, 0)));
 }
 BUILTIN(F_MouseCheckButtonReleased) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonReleased, 0, Arg_GetInt32(args, 0)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonReleased, 0, Arg_GetInt32(args, 0)));
 }
 BUILTIN(F_DeviceMouseCheckButton) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonDown, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonDown, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
 }
 BUILTIN(F_DeviceMouseCheckButtonPressed) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonPressed, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonPressed, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
 }
 BUILTIN(F_DeviceMouseCheckButtonReleased) {
     (void)argc;
-    SetBool(result, MouseButtonQuery(IO_MouseButtonReleased, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
+    Builtin_SetBool(result, MouseButtonQuery(IO_MouseButtonReleased, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
 }
 BUILTIN(F_DeviceMouseX) {
     (void)argc;
@@ -81,12 +79,12 @@ BUILTIN(F_KeyboardCheckDirect) {
     (void)argc;
     const int32_t key = Arg_GetInt32(args, 0);
     const bool down = (key >= 0 && key < IO_KEY_COUNT && g_IOPending.keyDown[key]) || HostWindow_IsKeyDown(key);
-    SetBool(result, down);
+    Builtin_SetBool(result, down);
 }
 BUILTIN(F_KeyboardGetNumlock) {
     (void)argc;
     (void)args;
-    SetBool(result, HostWindow_IsKeyDown(VK_NUMLOCK));
+    Builtin_SetBool(result, HostWindow_IsKeyDown(VK_NUMLOCK));
 }
 BUILTIN(F_KeyboardSetNumlock) {
     (void)argc;
@@ -149,7 +147,7 @@ bool ReadJoystick(ScriptValue* args, LegacyJoystick* j) {
 BUILTIN(F_JoystickExists) {
     (void)argc;
     LegacyJoystick j;
-    SetBool(result, ReadJoystick(args, &j));
+    Builtin_SetBool(result, ReadJoystick(args, &j));
 }
 BUILTIN(F_JoystickName) {
     (void)argc;
@@ -169,13 +167,13 @@ BUILTIN(F_JoystickButtons) {
 BUILTIN(F_JoystickHasPov) {
     (void)argc;
     LegacyJoystick j;
-    SetBool(result, ReadJoystick(args, &j) && j.hasPov);
+    Builtin_SetBool(result, ReadJoystick(args, &j) && j.hasPov);
 }
 BUILTIN(F_JoystickCheckButton) {
     (void)argc;
     LegacyJoystick j;
     const int32_t n = Arg_GetInt32(args, 1);
-    SetBool(result, ReadJoystick(args, &j) && n >= 1 && n <= 32 && (j.buttons & (1u << (n - 1))));
+    Builtin_SetBool(result, ReadJoystick(args, &j) && n >= 1 && n <= 32 && (j.buttons & (1u << (n - 1))));
 }
 
 double AxisPosition(uint32_t raw) { return static_cast<double>(static_cast<float>(raw) / 32767.0f - 1.0f); }
@@ -230,7 +228,7 @@ BUILTIN(F_ApplicationSurfaceEnable) {
 BUILTIN(F_ApplicationSurfaceIsEnabled) {
     (void)argc;
     (void)args;
-    SetBool(result, g_ApplicationSurfaceState.enabled);
+    Builtin_SetBool(result, g_ApplicationSurfaceState.enabled);
 }
 BUILTIN(F_ApplicationSurfaceDrawEnable) {
     (void)argc;
@@ -352,7 +350,7 @@ BUILTIN(F_VirtualKeyShow) {
 BUILTIN(F_ClipboardHasText) {
     (void)argc;
     (void)args;
-    SetBool(result, HostWindow_ClipboardHasText());
+    Builtin_SetBool(result, HostWindow_ClipboardHasText());
 }
 BUILTIN(F_ClipboardGetText) {
     (void)argc;
