@@ -4,7 +4,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$ROOT/build/test"
 
-"$ROOT/tools/scripts/setup.sh" "$BUILD" Debug -DWL_SANITIZE=ON
+# Benchmarks are built by ./run.sh only; warnings fail this build.
+"$ROOT/tools/scripts/setup.sh" "$BUILD" Debug -DWL_SANITIZE=ON -DWL_BUILD_BENCH=OFF -DWL_WERROR=ON
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

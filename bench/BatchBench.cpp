@@ -3,11 +3,11 @@
 // display). Counters: quads per second and batches (draw calls) per frame.
 #include <benchmark/benchmark.h>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/FrameStep.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
 

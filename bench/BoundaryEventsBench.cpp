@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"

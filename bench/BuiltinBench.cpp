@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Function/Random.h"
 

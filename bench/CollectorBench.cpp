@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/ContextStack.h"
-#include "engine/Files/Code/ObjectTable.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueCellPool.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Object/ContextStack.h"
+#include "engine/Files/Code/Object/ObjectTable.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Object/ValueCellPool.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Run/Harness.h"

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Run/MainLoop.h"

@@ -2,12 +2,12 @@
 // and reading and writing a variable of self.
 #include <benchmark/benchmark.h>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/GameScript.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/SupportInterface.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Platform/MemoryManager.h"
 #include "tools/datafile/CodeWriter.h"

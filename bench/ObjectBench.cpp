@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Value operators and comparison on mixed kinds, one operation per iteration (ns/op).
 #include <benchmark/benchmark.h>
 
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
-#include "engine/Files/Code/ValueOperators.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueOperators.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

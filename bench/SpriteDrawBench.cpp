@@ -5,13 +5,13 @@
 
 #include <vector>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/FrameStep.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/Image.h"
-#include "engine/Files/Graphics/TextureTable.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Image/Image.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"

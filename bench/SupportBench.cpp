@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/SupportInterface.h"
-#include "engine/Files/Code/Variables.h"
-#include "engine/Files/Code/WithIterator.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Code/Compiled/WithIterator.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Platform/MemoryManager.h"
 

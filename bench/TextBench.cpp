@@ -1,8 +1,8 @@
 // Printing values as text: the path every string concatenation and message takes.
 #include <benchmark/benchmark.h>
 
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Script value copy/assign/release by kind, and filling arrays element by element.
 #include <benchmark/benchmark.h>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"

@@ -8,7 +8,7 @@ set(keywords bool int float double char short long signed unsigned void true fal
     default break continue goto try catch throw const static extern auto register volatile
     sizeof and or not xor namespace using operator private protected public virtual friend
     inline explicit export mutable typeid typedef asm)
-set(header "// Generated from GameBuiltins.list; do not edit.\n#pragma once\n\n#include \"engine/Files/Code/GameScript.h\"\n\nnamespace tsl {\n")
+set(header "// Generated from GameBuiltins.list; do not edit.\n#pragma once\n\n#include \"engine/Files/Code/Facade/GameScript.h\"\n\nnamespace tsl {\n")
 set(source "// Generated from GameBuiltins.list; do not edit.\n#include \"GameBuiltins.h\"\n\nnamespace tsl {\n")
 foreach(line IN LISTS lines)
   string(STRIP "${line}" name)

@@ -3,7 +3,7 @@
 #include "game/boot/Game.h"
 
 #include "GameBuiltins.h"  // generated beside the build
-#include "engine/Files/Code/GameScript.h"
+#include "engine/Files/Code/Facade/GameScript.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Platform/MemoryManager.h"
 
 static_assert(std::endian::native == std::endian::little, "items are stored in host order");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 // What happens at the end of the block.
 enum BufferKind : int32_t {

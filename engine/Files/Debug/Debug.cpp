@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"

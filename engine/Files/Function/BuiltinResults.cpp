@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Runner/GameHeader.h"
 

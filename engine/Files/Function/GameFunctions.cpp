@@ -1,6 +1,6 @@
 #include "engine/Files/Function/GameFunctions.h"
 
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Run/RunState.h"
 
 void F_GameEnd_Direct(int32_t argumentCount, ScriptValue* arguments) {

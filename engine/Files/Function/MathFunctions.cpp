@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Function/StringFunctions.h"

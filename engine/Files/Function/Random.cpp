@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/NumberConvert.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <cwctype>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
-#include "engine/Files/Code/ValueOperators.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueOperators.h"
 #include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/Function/Utf8Text.h"
 #include "engine/Platform/MemoryManager.h"

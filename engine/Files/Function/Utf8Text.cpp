@@ -3,9 +3,9 @@
 #include <cstring>
 #include <cwctype>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueText.h"
 
 namespace {
 

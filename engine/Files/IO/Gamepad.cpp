@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/IO/InputEvents.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Support/DsMap.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 struct HostPadDevice;
 

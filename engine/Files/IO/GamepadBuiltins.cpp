@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Platform/MemoryManager.h"

@@ -7,9 +7,9 @@
 #include <strings.h>
 
 #include "engine/Files/Base/IniFile.h"
-#include "engine/Files/Code/Constants.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Compiled/Constants.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/IO/GuiLayer.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/InputState.h"

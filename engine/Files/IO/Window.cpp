@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Graphics/DisplayState.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Files/IO/GuiLayer.h"
 #include "engine/Files/IO/IO.h"

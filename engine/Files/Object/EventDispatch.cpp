@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 
 enum : int32_t {

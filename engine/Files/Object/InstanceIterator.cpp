@@ -1,6 +1,6 @@
 #include "engine/Files/Object/InstanceIterator.h"
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/InstanceChangeLists.h"

@@ -8,11 +8,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Files/Code/ChainedHash.h"
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Object/ChainedHash.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"

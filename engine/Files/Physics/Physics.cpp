@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 
 void CPhysicsBody::Wake() {
     awake = true;

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"

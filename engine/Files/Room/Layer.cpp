@@ -3,9 +3,9 @@
 #include <cmath>
 #include <new>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Run/RoomChange.h"

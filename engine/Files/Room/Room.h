@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "engine/Files/Code/ChainedHash.h"
+#include "engine/Files/Code/Object/ChainedHash.h"
 
 class CInstance;
 class CPhysicsWorld;

@@ -1,6 +1,6 @@
 #include "engine/Files/Room/RoomRuntime.h"
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"

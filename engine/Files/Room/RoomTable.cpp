@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/Files/Background/Background.h"
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Run/MainLoop.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Debug/Profiler.h"
-#include "engine/Files/Graphics/FrameStep.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Room/FrameTimer.h"

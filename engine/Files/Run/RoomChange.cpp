@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Function/Random.h"
-#include "engine/Files/Graphics/Camera.h"
-#include "engine/Files/Graphics/FrameStep.h"
+#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/Object/Event.h"

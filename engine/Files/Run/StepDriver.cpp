@@ -1,9 +1,9 @@
 #include "engine/Files/Run/StepDriver.h"
 
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Profiler.h"
-#include "engine/Files/Graphics/FrameStep.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/Networking/NetworkStep.h"
 #include "engine/Files/Object/EventDispatch.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ZQObjectBase.h"
-#include "engine/Files/Graphics/TextureTable.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/FatalExit.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Error/FatalExit.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Script/Script.h"

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "engine/Files/Base/IniFile.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Function/GameFunctions.h"
-#include "engine/Files/Graphics/TextureTable.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Runner/DataFile.h"

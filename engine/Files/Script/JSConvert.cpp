@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 namespace {
 

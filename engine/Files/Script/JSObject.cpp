@@ -1,10 +1,10 @@
 #include "engine/Files/Script/JSObject.h"
 
-#include "engine/Files/Code/ContextStack.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptRef.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Object/ContextStack.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 
 bool JS_Object_IsFunction(const ZQObjectBase* object) {
     return object != nullptr && object->objectKind == OBJECT_KIND_METHOD;

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/VariableNames.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Debug/Profiler.h"
-#include "engine/Files/Graphics/Camera.h"
-#include "engine/Files/Graphics/Image.h"
-#include "engine/Files/Graphics/TextureTable.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Image/Image.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"

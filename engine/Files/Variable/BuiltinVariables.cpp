@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/Variables.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Support/Support.h"

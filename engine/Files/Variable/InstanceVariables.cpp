@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Variable/BuiltinValueRead.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/FrameTimer.h"

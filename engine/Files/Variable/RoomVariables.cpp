@@ -1,8 +1,8 @@
 #include "engine/Files/Variable/RoomVariables.h"
 
 #include "engine/Files/Background/Background.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Graphics/ViewBounds.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Graphics/Room/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"

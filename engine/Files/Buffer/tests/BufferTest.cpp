@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
-#include "engine/Files/Code/Error.h"
+#include "engine/Files/Code/Error/Error.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Runner/GameLink.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Constants.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Constants.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"

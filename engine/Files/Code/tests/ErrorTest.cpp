@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/CallStack.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ErrorDialog.h"
-#include "engine/Files/Code/FatalExit.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Error/CallStack.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Error/ErrorDialog.h"
+#include "engine/Files/Code/Error/FatalExit.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "GameBuiltins.h"
-#include "engine/Files/Code/GameScript.h"
-#include "engine/Files/Code/SupportInterface.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Function/MathFunctions.h"
 

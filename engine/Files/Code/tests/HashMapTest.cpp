@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "engine/Files/Code/HashMap.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Object/HashMap.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 namespace {
 

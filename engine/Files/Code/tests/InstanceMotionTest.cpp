@@ -4,9 +4,9 @@
 #include <cmath>
 #include <map>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Sprite/Sprite.h"

@@ -6,16 +6,16 @@
 #include <set>
 #include <vector>
 
-#include "engine/Files/Code/ChainedHash.h"
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/HashMap.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ObjectTable.h"
-#include "engine/Files/Code/ScriptRef.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueCellPool.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Object/ChainedHash.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Object/HashMap.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/ObjectTable.h"
+#include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Object/ValueCellPool.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Script/Script.h"
 
 namespace {

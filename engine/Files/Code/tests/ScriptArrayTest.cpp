@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 namespace {
 

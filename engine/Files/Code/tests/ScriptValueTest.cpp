@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Platform/NumberConvert.h"
 
 namespace {

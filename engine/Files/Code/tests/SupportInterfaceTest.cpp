@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
-#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Runner/GameLink.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Script/JSConvert.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Files/Code/ValueOperators.h"
+#include "engine/Files/Code/Value/ValueOperators.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueState.h"
-#include "engine/Files/Code/ValueText.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueState.h"
+#include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 

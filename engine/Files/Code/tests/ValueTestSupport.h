@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 
 namespace valuetest {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueText.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueText.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 

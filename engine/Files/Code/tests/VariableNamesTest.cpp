@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

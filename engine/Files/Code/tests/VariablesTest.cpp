@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
-#include "engine/Files/Code/Collector.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/HashMap.h"
-#include "engine/Files/Code/ScriptRef.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Object/HashMap.h"
+#include "engine/Files/Code/Object/ScriptRef.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 

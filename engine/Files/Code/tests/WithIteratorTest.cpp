@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/WithIterator.h"
+#include "engine/Files/Code/Compiled/WithIterator.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 
 namespace {

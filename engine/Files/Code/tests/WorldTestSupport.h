@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/CallStack.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/VariableNames.h"
-#include "engine/Files/Code/Variables.h"
-#include "engine/Files/Code/ZQObjectBase.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/CallStack.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Support/Support.h"

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Code.h"
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Support/Support.h"

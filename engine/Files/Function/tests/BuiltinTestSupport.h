@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/SupportInterface.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Run/RunState.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Console.h"
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Function/DebugOutput.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Function/BuiltinResults.h"
 #include "engine/Files/Function/tests/BuiltinTestSupport.h"
 

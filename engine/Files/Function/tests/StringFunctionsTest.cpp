@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Function/StringFunctions.h"
 #include "engine/Files/Function/Utf8Text.h"
 #include "engine/Files/Function/tests/BuiltinTestSupport.h"

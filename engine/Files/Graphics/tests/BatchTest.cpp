@@ -1,10 +1,10 @@
 #include <cstring>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/GPUState.h"
-#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/GPUState.h"
+#include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 
 namespace {

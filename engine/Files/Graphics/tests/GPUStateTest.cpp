@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/GPUState.h"
-#include "engine/Files/Graphics/StateManager.h"
-#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GPUState.h"
+#include "engine/Files/Graphics/Device/StateManager.h"
+#include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 
 namespace {

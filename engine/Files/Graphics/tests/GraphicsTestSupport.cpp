@@ -1,10 +1,10 @@
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/ErrorDialog.h"
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/ErrorDialog.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Support/Support.h"
 

@@ -10,8 +10,8 @@
 
 #include <jpeglib.h>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Graphics/Image.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/FrameStep.h"
-#include "engine/Files/Graphics/GPUState.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/Shader.h"
-#include "engine/Files/Graphics/StateManager.h"
-#include "engine/Files/Graphics/Texture.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
+#include "engine/Files/Graphics/Device/GPUState.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Device/Shader.h"
+#include "engine/Files/Graphics/Device/StateManager.h"
+#include "engine/Files/Graphics/Device/Texture.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Display.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/Display.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/DrawColour.h"
-#include "engine/Files/Graphics/Texture.h"
-#include "engine/Files/Graphics/TextureTable.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/DrawColour.h"
+#include "engine/Files/Graphics/Device/Texture.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

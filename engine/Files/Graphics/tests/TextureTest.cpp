@@ -1,9 +1,9 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/GPUState.h"
-#include "engine/Files/Graphics/Texture.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GPUState.h"
+#include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

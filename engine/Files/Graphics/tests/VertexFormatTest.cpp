@@ -1,10 +1,10 @@
 #include <string>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/VertexFormat.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Device/VertexFormat.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 
 namespace {

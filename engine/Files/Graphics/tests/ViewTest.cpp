@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/GraphicsDevice.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Files/Runner/GameHeader.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/ScriptValue.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"

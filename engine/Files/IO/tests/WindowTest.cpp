@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/Files/Base/IniFile.h"
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Constants.h"
-#include "engine/Files/Code/ValueConvert.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Compiled/Constants.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/IO/GuiLayer.h"
 #include "engine/Files/IO/IOStep.h"

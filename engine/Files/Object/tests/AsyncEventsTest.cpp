@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Object/AsyncEvents.h"

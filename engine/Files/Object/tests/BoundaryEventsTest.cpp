@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Object/BoundaryEvents.h"
 #include "engine/Files/Object/Event.h"

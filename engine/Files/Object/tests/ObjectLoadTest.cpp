@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Code.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"

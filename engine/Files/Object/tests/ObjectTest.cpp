@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 
 namespace {

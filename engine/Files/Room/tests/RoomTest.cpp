@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Room/Room.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Debug.h"
-#include "engine/Files/Graphics/FrameStep.h"
+#include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"

@@ -9,10 +9,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "engine/Files/Code/CallStack.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/FatalExit.h"
+#include "engine/Files/Code/Error/CallStack.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Run/MainLoop.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
+#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/InstanceIterator.h"
 #include "engine/Files/Object/Object.h"

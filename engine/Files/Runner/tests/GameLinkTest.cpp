@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/BuiltinRegistry.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/FatalExit.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/VariableNames.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Error/FatalExit.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"

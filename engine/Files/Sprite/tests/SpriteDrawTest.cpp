@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Graphics/Batch.h"
-#include "engine/Files/Graphics/Camera.h"
-#include "engine/Files/Graphics/DrawColour.h"
-#include "engine/Files/Graphics/Image.h"
-#include "engine/Files/Graphics/TextureTable.h"
-#include "engine/Files/Graphics/View.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Device/DrawColour.h"
+#include "engine/Files/Graphics/Image/Image.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Graphics/TextureTable.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"

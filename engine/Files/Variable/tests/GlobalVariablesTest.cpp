@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/InterpreterArguments.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/ValueConvert.h"
-#include "engine/Files/Code/Variables.h"
-#include "engine/Files/Graphics/DisplayState.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/InterpreterArguments.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/RunState.h"

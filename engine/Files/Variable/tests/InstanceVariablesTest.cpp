@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/Variables.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

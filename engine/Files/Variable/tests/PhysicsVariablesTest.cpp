@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/Variables.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Runner/GameHeader.h"

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "engine/Files/Background/Background.h"
-#include "engine/Files/Code/Console.h"
-#include "engine/Files/Code/Error.h"
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/Variables.h"
-#include "engine/Files/Graphics/ViewBounds.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Graphics/Room/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/RoomChange.h"

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "engine/Files/Code/Instance.h"
-#include "engine/Files/Code/ScriptValue.h"
-#include "engine/Files/Code/Variables.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
 namespace vartest {

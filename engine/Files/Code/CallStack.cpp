@@ -1,3 +1,0 @@
-#include "engine/Files/Code/CallStack.h"
-
-CallstackRecord* g_CallstackHead = nullptr;

@@ -1,0 +1,494 @@
+#include "engine/Files/Code/Compiled/Variables.h"
+
+#include "engine/Files/Buffer/IBuffer.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Object/ContextStack.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueState.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
+#include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
+#include "engine/Platform/MemoryManager.h"
+#include "engine/Platform/NumberConvert.h"
+
+bool g_VariableInstanceNotFound = false;
+GlobalVarFlagsTable GlobalVarFlags = {nullptr, 0};
+
+namespace {
+
+constexpr int32_t kGlobalVarFlagsLength = 10000;
+constexpr uint32_t kFreshGlobalFlags = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;
+constexpr const char* kNoInstance = "Unable to find any instance for object index '%d'";
+constexpr const char* kNoInstanceNamed = "Unable to find any instance for object index '%d' name '%s'";
+
+void MakeUnset(ScriptValue* v) {
+    ScriptValue_Free(v);
+    v->i64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNSET;
+}
+
+bool IsActive(const CInstance* instance) {
+    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
+}
+
+// Built-in getters and setters take an instance; any other object reaches them as null.
+CInstance* AsInstance(ZQObjectBase* object) {
+    return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+}
+
+// The slot number of a game variable id; -1 for built-in and unused ids.
+int32_t SlotOf(int32_t id) { return id >= VARIABLE_SLOT_BASE ? id - VARIABLE_SLOT_BASE : -1; }
+
+// The cell that holds slot n, null when the object has none (none is created).
+ScriptValue* ExistingCell(ZQObjectBase* object, int32_t n) {
+    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) return &object->slots[n];
+    return object->FindSlotCell(n);
+}
+
+// Whether the instance is of the object or of one of its descendants.
+bool IsOfObject(const CInstance* instance, int32_t objectIndex) {
+    if (instance->object_index == objectIndex) return true;
+    const CObjectResource* object = Object_GetByIndex(instance->object_index);
+    return object && object->IsDescendantOf(objectIndex);
+}
+
+CInstance* FirstActive(const RoomInstanceList* list) {
+    for (CInstance* i = list->first; i; i = i->roomNext)
+        if (IsActive(i)) return i;
+    return nullptr;
+}
+
+CInstance* FirstActiveOfObject(const CObjectResource* object) {
+    if (!object) return nullptr;
+    for (const ObjectInstanceNode* node = object->instancesRecursive.head; node; node = node->next)
+        if (node->instance && IsActive(node->instance)) return node->instance;
+    return nullptr;
+}
+
+template <class Match>
+CInstance* FirstPending(const InstanceChangeList& list, Match match) {
+    for (int32_t i = 0; i < list.count; ++i)
+        if (IsActive(list.items[i]) && match(list.items[i])) return list.items[i];
+    return nullptr;
+}
+
+CInstance* FindLiveInstance(int32_t id) {
+    CInstance* instance = Instance_FindById(id);
+    return instance && !(instance->instanceFlags & INSTANCE_FLAG_DESTROYED) ? instance : nullptr;
+}
+
+// Calls visit for every active instance of the room; false when there was none.
+template <class Visit>
+bool ForEachActiveInRoom(Visit visit) {
+    bool any = false;
+    for (CInstance* i = CurrentRoom ? CurrentRoom->active.first : nullptr; i;) {
+        CInstance* next = i->roomNext;
+        if (IsActive(i)) {
+            visit(i);
+            any = true;
+        }
+        i = next;
+    }
+    return any;
+}
+
+template <class Visit>
+bool ForEachActiveOfObject(const CObjectResource* object, Visit visit) {
+    bool any = false;
+    for (const ObjectInstanceNode* node = object ? object->instancesRecursive.head : nullptr; node;) {
+        const ObjectInstanceNode* next = node->next;
+        if (node->instance && IsActive(node->instance)) {
+            visit(node->instance);
+            any = true;
+        }
+        node = next;
+    }
+    return any;
+}
+
+template <class Match, class Visit>
+bool ForEachActivePending(const InstanceChangeList& list, Match match, Visit visit) {
+    bool any = false;
+    for (int32_t i = 0; i < list.count; ++i) {
+        CInstance* instance = list.items[i];
+        if (IsActive(instance) && match(instance)) {
+            visit(instance);
+            any = true;
+        }
+    }
+    return any;
+}
+
+// An unset global or scope variable named like a built-in function reads as a method that
+// calls it. Names of scripts and extension functions give nothing: no entry of the registry
+// can serve them.
+void ReadAsBuiltinMethod(const char* name, ScriptValue* result) {
+    int32_t id = -1;
+    if (!name || !Code_FindFunction(name, &id) || id < 0 || id >= CALL_ID_SCRIPT_BASE) return;
+    BuiltinFunction function = nullptr;
+    Builtin_GetEntry(id, nullptr, &function, nullptr);
+    auto* method = new CScriptRef(static_cast<uint32_t>(g_InstanceSlotCount > 0 ? g_InstanceSlotCount : 0), VALUE_UNSET);
+    method->nativeFunction = function;
+    ScriptValue_Free(result);
+    result->obj = method;
+    result->flags = 0;
+    result->kind = VALUE_OBJECT;
+}
+
+const char* GlobalName(int32_t id) {
+    return Variable_GetName(nullptr, gcEnabled ? VARIABLE_SCOPE_INSTANCE : VARIABLE_SCOPE_GLOBAL, id);
+}
+
+// The scope chain starts at the current scope object, which the struct runtime and the
+// interpreter move; without them it stays the global object.
+ZQObjectBase* ScopeHead() { return g_GlobalObject; }
+
+bool IsAccessorPair(const ScriptValue* v) {
+    return v->Kind() == VALUE_OBJECT && v->obj && v->obj->objectKind == OBJECT_KIND_ACCESSOR;
+}
+
+}  // namespace
+
+// ---- One object -----------------------------------------------------------------------------
+
+bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptValue* result) {
+    MakeUnset(result);
+    if (!object) return false;
+    if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
+        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
+        return entry && entry->getter && entry->getter(AsInstance(object), arrayIndex, result);
+    }
+    const int32_t n = SlotOf(id);
+    if (n < 0 || object->slotCount == 0) return false;
+    ScriptValue* cell = ExistingCell(object, n);
+    if (!cell) return false;
+    ArrayBoundsError.pending = false;
+    ScriptValue_GetIndexed(result, cell, arrayIndex);
+    return !ArrayBoundsError.pending;
+}
+
+bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    if (!object) return false;
+    if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
+        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
+        return entry && entry->setter && entry->setter(AsInstance(object), arrayIndex, value);
+    }
+    const int32_t n = SlotOf(id);
+    if (n < 0) return false;
+    if (object->slotCount != 0) ScriptValue_SetIndexed(object->SlotAt(n), value, arrayIndex);
+    return true;
+}
+
+// ---- Targets --------------------------------------------------------------------------------
+
+bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* result) {
+    g_VariableInstanceNotFound = false;
+    CInstance* instance = nullptr;
+    if (target == TARGET_ALL) {
+        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
+        instance = FindLiveInstance(target);
+    } else if (target >= 0) {
+        instance = FirstActiveOfObject(Object_GetByIndex(target));
+        auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
+        if (!instance) instance = FirstPending(ObjectChangedInstances, ofTarget);
+        if (!instance) instance = FirstPending(AddedInstances, ofTarget);
+    }
+    if (!instance) {
+        g_VariableInstanceNotFound = true;
+        MakeUnset(result);
+        return false;
+    }
+    return Variable_Read(instance, id, arrayIndex, result);
+}
+
+bool Variable_WriteTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    bool written = false;
+    auto write = [&](CInstance* i) { written = Variable_Write(i, id, arrayIndex, value); };
+    if (target == TARGET_ALL) {
+        if (!ForEachActiveInRoom(write)) Error_Raise(kNoInstance, TARGET_ALL);
+        return written;
+    }
+    if (target < 0) return false;
+    if (target >= TARGET_INSTANCE_ID_BASE) {
+        CInstance* instance = FindLiveInstance(target);
+        if (!instance) {
+            Error_Raise(kNoInstance, target);
+            return false;
+        }
+        return Variable_Write(instance, id, arrayIndex, value);
+    }
+    const CObjectResource* object = Object_GetByIndex(target);
+    auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
+    bool any = ForEachActiveOfObject(object, write);
+    any |= ForEachActivePending(ObjectChangedInstances, ofTarget, write);
+    any |= ForEachActivePending(AddedInstances, ofTarget, write);
+    if (!any) Error_Raise(kNoInstanceNamed, target, object && object->name ? object->name : "(null)");
+    return written;
+}
+
+bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* result) {
+    if (slot < 0) return false;
+    CInstance* instance = nullptr;
+    if (target == TARGET_ALL) {
+        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
+        instance = FindLiveInstance(target);
+    } else if (target >= 0) {
+        instance = FirstActiveOfObject(Object_GetByIndex(target));
+        auto exactly = [target](const CInstance* i) { return i->object_index == target; };
+        if (!instance) instance = FirstPending(ObjectChangedInstances, exactly);
+        if (!instance) instance = FirstPending(AddedInstances, exactly);
+    }
+    if (!instance) return false;
+    ScriptValue_GetIndexed(result, instance->SlotAt(slot), arrayIndex);
+    return true;
+}
+
+bool Variable_WriteSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
+    if (slot < 0 || (target < 0 && target != TARGET_ALL)) return false;
+    auto write = [&](CInstance* i) { ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex); };
+    if (target == TARGET_ALL) {
+        ForEachActiveInRoom(write);
+    } else if (target >= TARGET_INSTANCE_ID_BASE) {
+        if (CInstance* instance = FindLiveInstance(target)) write(instance);
+    } else {
+        ForEachActiveOfObject(Object_GetByIndex(target), write);
+        ForEachActivePending(ObjectChangedInstances, [target](const CInstance* i) { return i->object_index == target; },
+                             write);
+    }
+    return true;
+}
+
+// ---- Globals --------------------------------------------------------------------------------
+
+bool Variable_GetGlobal(int32_t id, int32_t arrayIndex, ScriptValue* result) {
+    ZQObjectBase* global = g_GlobalObject;
+    const int32_t n = SlotOf(id);
+    if (!global || global->slotCount == 0 || n < 0) return false;
+    ScriptValue_GetIndexed(result, global->SlotAt(n), arrayIndex);
+    if (result->Kind() == VALUE_UNSET) ReadAsBuiltinMethod(Variable_GetName(nullptr, VARIABLE_SCOPE_GLOBAL, id), result);
+    return true;
+}
+
+void Variable_SetGlobal(int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    ZQObjectBase* global = g_GlobalObject;
+    const int32_t n = SlotOf(id);
+    if (!global || n < 0) return;
+    ContextStack_Push(global);
+    if (global->slotCount != 0) {
+        ScriptValue* cell = global->SlotAt(n);
+        const uint32_t flags = cell->flags;
+        const bool wasUnset = cell->Kind() == VALUE_UNSET;
+        ScriptValue_SetIndexed(cell, value, arrayIndex);
+        cell->flags = wasUnset ? kFreshGlobalFlags : flags;
+    }
+    ContextStack_Pop();
+}
+
+// ---- Scope chain ----------------------------------------------------------------------------
+
+void Variable_ScopeRead(int32_t id, int32_t arrayIndex, ScriptValue* result) {
+    MakeUnset(result);
+    const int32_t n = SlotOf(id);
+    if (n < 0) return;
+    ZQObjectBase* holder = nullptr;
+    for (ZQObjectBase* o = ScopeHead(); o; o = o->owner) {
+        if (o->slotCount == 0) continue;
+        ScriptValue* cell = ExistingCell(o, n);
+        if (!cell || cell->Kind() == VALUE_UNSET) continue;
+        ScriptValue_GetIndexed(result, cell, arrayIndex);
+        if (result->Kind() != VALUE_UNSET) {
+            holder = o;
+            break;
+        }
+    }
+    if (holder && IsAccessorPair(result)) {
+        ScriptValue getter;
+        ScriptValue_InitUnset(&getter);
+        ScriptValue_Assign(&getter, result->obj->SlotAt(0));
+        MakeUnset(result);
+        JS_CallIfFunction(holder, result, &getter, 0, nullptr);
+        ScriptValue_Free(&getter);
+    }
+    if (result->Kind() == VALUE_UNSET) ReadAsBuiltinMethod(GlobalName(id), result);
+}
+
+void Variable_ScopeWrite(int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    const int32_t n = SlotOf(id);
+    ZQObjectBase* target = ScopeHead();
+    if (n < 0 || !target) return;
+    for (ZQObjectBase* o = target; o; o = o->owner) {
+        const ScriptValue* cell = o->slotCount != 0 ? ExistingCell(o, n) : nullptr;
+        if (cell && cell->Kind() != VALUE_UNSET) {
+            target = o;
+            break;
+        }
+    }
+    ScriptValue* cell = target->SlotAt(n);
+    if (IsAccessorPair(cell)) {
+        ScriptValue setter, argument, ignored;
+        ScriptValue_InitUnset(&setter);
+        ScriptValue_InitUnset(&argument);
+        ScriptValue_InitUnset(&ignored);
+        ScriptValue_Assign(&setter, cell->obj->SlotAt(1));
+        ScriptValue_Assign(&argument, value);
+        JS_CallIfFunction(target, &ignored, &setter, 1, &argument);
+        ScriptValue_Free(&setter);
+        ScriptValue_Free(&argument);
+        ScriptValue_Free(&ignored);
+        return;
+    }
+    const uint32_t flags = cell->flags;
+    const bool wasUnset = cell->Kind() == VALUE_UNSET;
+    ContextStack_Push(target);
+    ScriptValue_SetIndexed(cell, value, arrayIndex);
+    ContextStack_Pop();
+    cell->flags = wasUnset ? kFreshGlobalFlags : flags;
+}
+
+bool Variable_ScopeDelete(int32_t id, int32_t) {
+    const int32_t n = SlotOf(id);
+    if (n < 0) return true;
+    for (ZQObjectBase* o = ScopeHead(); o; o = o->owner) {
+        ScriptValue* cell = o->slotCount != 0 ? ExistingCell(o, n) : nullptr;
+        if (!cell || cell->Kind() == VALUE_UNSET) continue;
+        if (!(cell->flags & VALUE_FLAG_CONFIGURABLE)) return false;
+        MakeUnset(cell);
+        return true;
+    }
+    return true;
+}
+
+// ---- Global flags and game saves ------------------------------------------------------------
+
+void GlobalVarFlags_Init() {
+    GlobalVarFlags_Free();
+    GlobalVarFlags.bytes = static_cast<uint8_t*>(MEM_ALLOC_CLEAR(kGlobalVarFlagsLength));
+    if (!GlobalVarFlags.bytes) Engine_OutOfMemoryHandler(kGlobalVarFlagsLength);
+    GlobalVarFlags.length = kGlobalVarFlagsLength;
+}
+
+uint8_t GlobalVarFlags_Get(int32_t id) {
+    const int32_t n = SlotOf(id);
+    return n >= 0 && n < GlobalVarFlags.length ? GlobalVarFlags.bytes[n] : 0;
+}
+
+void GlobalVarFlags_Free() {
+    MemoryManager_Free(GlobalVarFlags.bytes);
+    GlobalVarFlags = {nullptr, 0};
+}
+
+int32_t Globals_Count() { return g_GlobalObject && g_GlobalVariableCount > 0 ? g_GlobalVariableCount : 0; }
+
+bool Globals_SaveState(IBuffer* buffer) {
+    const int32_t count = Globals_Count();
+    bool ok = Buffer_WriteInt32(buffer, count) == 0;
+    ScriptValue unset;
+    ScriptValue_InitUnset(&unset);
+    for (int32_t i = 0; i < count; ++i) {
+        const ScriptValue* cell = ExistingCell(g_GlobalObject, i);
+        ok &= ScriptValue_SaveState(cell ? cell : &unset, buffer);
+    }
+    ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.length) == 0;
+    for (int32_t i = 0; i < GlobalVarFlags.length; ++i) ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.bytes[i]) == 0;
+    return ok;
+}
+
+namespace {
+
+bool ReadInt32(IBuffer* buffer, int32_t* out) {
+    ScriptValue item;
+    if (buffer->Read(BUFFER_S32, &item) != 0) return false;
+    *out = item.Kind() == VALUE_INT32 ? item.i32 : Number_TruncToInt32(item.real);
+    return true;
+}
+
+int64_t BytesLeft(const IBuffer* buffer) {
+    return buffer->position < buffer->size ? static_cast<int64_t>(buffer->size) - buffer->position : 0;
+}
+
+// What a load read before it is applied, so that a corrupt save changes nothing.
+struct LoadedGlobals {
+    ScriptValue* values = nullptr;
+    int32_t count = 0;
+    uint8_t* flags = nullptr;
+    ~LoadedGlobals() {
+        for (int32_t i = 0; i < count; ++i) ScriptValue_Free(&values[i]);
+        MemoryManager_Free(values);
+        MemoryManager_Free(flags);
+    }
+};
+
+bool Corrupt() {
+    g_DebugConsole->Output("Globals_LoadState: the saved globals are incomplete or corrupt\n");
+    return false;
+}
+
+}  // namespace
+
+bool Globals_LoadState(IBuffer* buffer) {
+    int32_t stored;
+    if (!ReadInt32(buffer, &stored)) return Corrupt();
+    const int32_t count = Globals_Count();
+    if (stored != count) Error_Raise("Save game format has changed");
+
+    LoadedGlobals loaded;
+    if (count > 0) {
+        loaded.values = static_cast<ScriptValue*>(MEM_ALLOC_CLEAR(sizeof(ScriptValue) * static_cast<size_t>(count)));
+        if (!loaded.values) Engine_OutOfMemoryHandler(sizeof(ScriptValue) * static_cast<size_t>(count));
+    }
+    for (; loaded.count < count; ++loaded.count) {
+        ScriptValue* v = &loaded.values[loaded.count];
+        ScriptValue_InitUnset(v);
+        if (!ScriptValue_LoadState(v, buffer)) return Corrupt();
+    }
+    int32_t length;
+    if (!ReadInt32(buffer, &length) || length < 0 || length > BytesLeft(buffer) / 4) return Corrupt();
+    if (length > 0) {
+        loaded.flags = static_cast<uint8_t*>(MEM_ALLOC_CLEAR(static_cast<size_t>(length)));
+        if (!loaded.flags) Engine_OutOfMemoryHandler(static_cast<size_t>(length));
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        int32_t flag;
+        if (!ReadInt32(buffer, &flag)) return Corrupt();
+        loaded.flags[i] = static_cast<uint8_t>(flag);
+    }
+
+    for (int32_t i = 0; i < count; ++i) {
+        ScriptValue* cell = g_GlobalObject->SlotAt(i);
+        ScriptValue* v = &loaded.values[i];
+        const uint32_t flags = cell->flags;
+        ScriptValue_Free(cell);
+        *cell = *v;
+        cell->flags = flags;
+        if (cell->Kind() == VALUE_ARRAY && cell->arr && cell->arr->owner == v) cell->arr->owner = cell;
+        v->kind = VALUE_UNSET;
+    }
+    MemoryManager_Free(GlobalVarFlags.bytes);
+    GlobalVarFlags = {loaded.flags, length};
+    loaded.flags = nullptr;
+    return true;
+}
+
+void Value_SetFromStoredString(ScriptValue* result, ScriptString* stored) {
+    if (stored) ++stored->refCount;  // first: the result may hold the stored string itself
+    ScriptValue_Free(result);
+    result->i64 = 0;
+    result->str = stored;
+    result->flags = 0;
+    result->kind = VALUE_STRING;
+}
+
+void CodeVariable_Finalise() {}

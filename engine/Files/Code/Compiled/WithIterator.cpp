@@ -1,0 +1,172 @@
+#include "engine/Files/Code/Compiled/WithIterator.h"
+
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Platform/MemoryManager.h"
+
+WithSet g_WithSet = {nullptr, nullptr, 0, 0};
+
+namespace {
+
+bool IsActive(const CInstance* instance) {
+    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
+}
+
+InstanceLink* LinkOf(CInstance* instance) { return &instance->links[INSTANCE_WITHSET_LINK]; }
+
+CInstance* InstanceOf(InstanceLink* link) {
+    return reinterpret_cast<CInstance*>(reinterpret_cast<char*>(link) - g_WithSet.linkOffset);
+}
+
+void Unlink(InstanceLink* link) {
+    (link->previous ? link->previous->next : g_WithSet.first) = link->next;
+    (link->next ? link->next->previous : g_WithSet.last) = link->previous;
+    *link = InstanceLink{link, link, nullptr};
+    --g_WithSet.count;
+}
+
+void Clear() {
+    while (g_WithSet.first) Unlink(g_WithSet.first);
+}
+
+CInstance** NewArray(int32_t count) {
+    const size_t bytes = sizeof(CInstance*) * static_cast<size_t>(count);
+    auto* array = static_cast<CInstance**>(MEM_ALLOC_CLEAR(bytes));
+    if (!array) Engine_OutOfMemoryHandler(bytes);
+    return array;
+}
+
+// One pass over a single instance: the array holds only the null that ends it.
+int32_t Single(WithIterator* it, CInstance** self, CInstance** other, CInstance* newSelf, CInstance* newOther) {
+    it->array = NewArray(1);
+    it->cursor = it->array + 1;
+    *self = newSelf;
+    *other = newOther;
+    return 1;
+}
+
+// Hands the collected instances to the loop: the last collected becomes self, the others
+// follow from the array, the first collected last.
+int32_t Start(WithIterator* it, CInstance** self, CInstance** other, int32_t count, CInstance* last) {
+    it->cursor = it->array + count;
+    *other = it->savedSelf;
+    *self = last;
+    return count;
+}
+
+void CollectPending(const InstanceChangeList& list, const CObjectResource* object) {
+    if (!object) return;
+    for (int32_t i = 0; i < list.count; ++i) {  // the count is read again after each add
+        CInstance* instance = list.items[i];
+        if (instance->object_index == object->index && IsActive(instance)) WithSet_Add(instance);
+    }
+}
+
+}  // namespace
+
+bool WithSet_AddCheck(CInstance* instance) {
+    InstanceLink* link = LinkOf(instance);
+    g_WithSet.linkOffset = reinterpret_cast<char*>(link) - reinterpret_cast<char*>(instance);
+    const bool present = link->list == &g_WithSet;
+    if (present) Unlink(link);
+    link->next = nullptr;
+    link->previous = g_WithSet.last;
+    link->list = &g_WithSet;
+    (g_WithSet.last ? g_WithSet.last->next : g_WithSet.first) = link;
+    g_WithSet.last = link;
+    ++g_WithSet.count;
+    return present;
+}
+
+void WithSet_Add(CInstance* instance) { WithSet_AddCheck(instance); }
+
+void WithSet_CollectPending(const CObjectResource* object) { CollectPending(ObjectChangedInstances, object); }
+
+void WithSet_CollectPending2(const CObjectResource* object) { CollectPending(AddedInstances, object); }
+
+int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target) {
+    it->savedSelf = *self;
+    it->savedOther = *other;
+    it->array = nullptr;
+    it->cursor = nullptr;
+    switch (target) {
+        case TARGET_SELF:
+        case TARGET_BUILTIN:
+            return Single(it, self, other, it->savedSelf, it->savedSelf);
+        case TARGET_OTHER:
+            return Single(it, self, other, it->savedOther, it->savedSelf);
+        case TARGET_ALL: {
+            int32_t count = 0;
+            const RoomInstanceList* list = CurrentRoom ? &CurrentRoom->active : nullptr;
+            for (CInstance* i = list ? list->first : nullptr; i; i = i->roomNext) count += IsActive(i);
+            if (count == 0) return 0;
+            it->array = NewArray(count);
+            CInstance* previous = nullptr;
+            int32_t k = 0;
+            for (CInstance* i = list->first; i; i = i->roomNext) {
+                if (!IsActive(i)) continue;
+                it->array[k++] = previous;
+                previous = i;
+            }
+            return Start(it, self, other, count, previous);
+        }
+        case TARGET_NOONE:
+        case TARGET_GLOBAL:
+        case TARGET_LOCAL:
+            return -1;
+        default:
+            break;
+    }
+    if (target >= TARGET_INSTANCE_ID_BASE) {
+        CInstance* instance = Instance_FindById(target);
+        if (!instance || !IsActive(instance)) return 0;
+        return Single(it, self, other, instance, it->savedSelf);
+    }
+    if (target >= 0) return WithIterator_CollectObject(it, self, other, target);
+    return 0;
+}
+
+int32_t WithIterator_CollectObject(WithIterator* it, CInstance** self, CInstance** other, int32_t objectIndex) {
+    it->savedSelf = *self;
+    it->savedOther = *other;
+    it->array = nullptr;
+    it->cursor = nullptr;
+    const CObjectResource* object = Object_GetByIndex(objectIndex);
+    if (!object) return 0;
+    Clear();
+    for (const ObjectInstanceNode* node = object->instancesRecursive.head; node; node = node->next)
+        if (node->instance && IsActive(node->instance)) WithSet_Add(node->instance);
+    WithSet_CollectPending(object);
+    WithSet_CollectPending2(object);
+    const int32_t count = g_WithSet.count;
+    if (count == 0) return 0;
+    it->array = NewArray(count);
+    CInstance* previous = nullptr;
+    for (int32_t k = 0; g_WithSet.first; ++k) {
+        InstanceLink* link = g_WithSet.first;
+        it->array[k] = previous;
+        previous = InstanceOf(link);
+        Unlink(link);
+    }
+    return Start(it, self, other, count, previous);
+}
+
+bool WithIterator_Next(WithIterator* it, CInstance** self) {
+    // The cursor stops at the null that ends the array, so asking again stays false.
+    if (!it->array || it->cursor <= it->array) return false;
+    --it->cursor;
+    if (!*it->cursor) return false;
+    *self = *it->cursor;
+    return true;
+}
+
+void WithIterator_End(WithIterator* it, CInstance** self, CInstance** other) {
+    MemoryManager_Free(it->array);
+    it->array = nullptr;
+    it->cursor = nullptr;
+    *self = it->savedSelf;
+    *other = it->savedOther;
+}

@@ -1,0 +1,3 @@
+#include "engine/Files/Code/Error/CallStack.h"
+
+CallstackRecord* g_CallstackHead = nullptr;

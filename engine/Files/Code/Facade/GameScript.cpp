@@ -1,0 +1,388 @@
+#include "engine/Files/Code/Facade/GameScript.h"
+
+#include <vector>
+
+#include "engine/Files/Code/Object/ContextStack.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Code/Value/ValueOperators.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Code/Compiled/WithIterator.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
+
+namespace tsl {
+
+namespace {
+
+constexpr int32_t kScriptIdBase = 100000;
+constexpr int32_t kExtensionIdBase = 500000;
+
+// Everything game code registers while the program starts: the link step turns these into the
+// compiled game's reference tables. Function-local statics, so registration order across files
+// does not matter.
+std::vector<VariableRef*>& Variables() {
+    static std::vector<VariableRef*> list;
+    return list;
+}
+std::vector<FunctionRef*>& Functions() {
+    static std::vector<FunctionRef*> list;
+    return list;
+}
+std::vector<ScriptTableEntry>& Bodies() {
+    static std::vector<ScriptTableEntry> list;
+    return list;
+}
+
+Frame* g_currentFrame = nullptr;
+
+// An array's owner is the address of the value holding it: a moved value takes it along.
+void TakeOwnership(ScriptValue* to, const ScriptValue* from) {
+    if (to->Kind() == VALUE_ARRAY && to->arr && to->arr->owner == from) to->arr->owner = to;
+}
+
+int32_t Pack(const Value& i) { return i.Int32(); }
+int32_t Pack(const Value& i, const Value& j) {
+    // Unsigned arithmetic: out-of-range indexes wrap like the engine's packed int32 instead of
+    // overflowing.
+    return static_cast<int32_t>(static_cast<uint32_t>(i.Int32()) * static_cast<uint32_t>(ARRAY_ROW_STRIDE) +
+                                static_cast<uint32_t>(j.Int32()));
+}
+
+int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+
+// Self and other of the running code; game code outside a frame acts as nobody.
+CInstance* CurrentSelf() { return g_currentFrame ? g_currentFrame->self : nullptr; }
+CInstance* CurrentOther() { return g_currentFrame ? g_currentFrame->other : nullptr; }
+
+}  // namespace
+
+const Value none = Value::None();
+const GlobalScope global{};
+
+// ---- Value ----------------------------------------------------------------------------------
+
+Value::Value(const char* text) {
+    m_v.flags = 0;
+    ScriptValue_MakeString(&m_v, text);
+}
+
+Value::Value(const VarRef& ref) : Value(ref.Get()) {}
+
+Value::Value(Value&& other) noexcept : m_v(other.m_v) {
+    TakeOwnership(&m_v, &other.m_v);
+    ScriptValue_SetUndefined(&other.m_v);
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+    if (this != &other) {
+        ScriptValue_Free(&m_v);
+        m_v = other.m_v;
+        TakeOwnership(&m_v, &other.m_v);
+        ScriptValue_SetUndefined(&other.m_v);
+    }
+    return *this;
+}
+
+Value Value::From(const ScriptValue* v) {
+    Value r;
+    ScriptValue_Copy(&r.m_v, v);
+    return r;
+}
+
+Value Value::None() {
+    Value r;
+    ScriptValue_InitUnset(&r.m_v);
+    return r;
+}
+
+Value& Value::operator+=(const Value& r) {
+    ScriptValue_AddAssign(&m_v, &r.m_v);
+    return *this;
+}
+Value& Value::operator-=(const Value& r) {
+    ScriptValue_SubAssign(&m_v, &r.m_v);
+    return *this;
+}
+Value& Value::operator*=(const Value& r) {
+    ScriptValue_MulAssign(&m_v, &r.m_v);
+    return *this;
+}
+Value& Value::operator/=(const Value& r) {
+    ScriptValue_DivAssign(&m_v, &r.m_v);
+    return *this;
+}
+Value& Value::operator%=(const Value& r) {
+    ScriptValue_ModAssign(&m_v, &r.m_v);
+    return *this;
+}
+Value& Value::operator++() { return *this += 1; }
+Value& Value::operator--() { return *this -= 1; }
+Value Value::operator++(int) {
+    Value old;
+    ScriptValue_PostIncrement(&m_v, &old.m_v);
+    return old;
+}
+Value Value::operator--(int) {
+    Value old;
+    ScriptValue_PostDecrement(&m_v, &old.m_v);
+    return old;
+}
+Value Value::operator-() const {
+    Value r;
+    ScriptValue_MulValueInt(&r.m_v, &m_v, -1);
+    return r;
+}
+
+Value::operator bool() const { return ScriptValue_AsBool(&m_v); }
+
+Value::Element Value::operator[](const Value& i) { return Element(*this, Pack(i)); }
+Value::Element Value::at(const Value& i, const Value& j) { return Element(*this, Pack(i, j)); }
+
+double Value::Real() const { return ScriptValue_AsReal(&m_v); }
+int32_t Value::Int32() const { return ScriptValue_AsInt32(&m_v); }
+int64_t Value::Int64() const { return ScriptValue_AsInt64(&m_v); }
+
+Value::Element::operator Value() const {
+    Value r;
+    ScriptValue_GetIndexed(r.Raw(), m_array.Raw(), m_index);
+    return r;
+}
+
+Value::Element& Value::Element::operator=(const Value& v) {
+    ScriptValue_SetIndexed(m_array.Raw(), v.Raw(), m_index);
+    return *this;
+}
+
+#define TSL_BINARY(op, fn)                            \
+    Value operator op(const Value& l, const Value& r) { \
+        Value result;                                 \
+        fn(result.Raw(), l.Raw(), r.Raw());           \
+        return result;                                \
+    }
+TSL_BINARY(+, ScriptValue_Add)
+TSL_BINARY(-, ScriptValue_Sub)
+TSL_BINARY(*, ScriptValue_Mul)
+TSL_BINARY(/, ScriptValue_Div)
+TSL_BINARY(%, ScriptValue_Mod)
+#undef TSL_BINARY
+
+bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
+bool operator!=(const Value& l, const Value& r) { return Compare(l, r) != 0; }
+bool operator<(const Value& l, const Value& r) { return Compare(l, r) < 0; }
+bool operator<=(const Value& l, const Value& r) { return Compare(l, r) <= 0; }
+bool operator>(const Value& l, const Value& r) { return Compare(l, r) > 0; }
+bool operator>=(const Value& l, const Value& r) { return Compare(l, r) >= 0; }
+
+Value div(const Value& l, const Value& r) {
+    // div keeps integers integral and truncates numbers toward zero.
+    Value quotient = l / r;
+    if (quotient.Kind() == VALUE_REAL || quotient.Kind() == VALUE_BOOL) {
+        return Value(static_cast<double>(quotient.Int64()));
+    }
+    return quotient;
+}
+
+// ---- Variables ------------------------------------------------------------------------------
+
+Var::Var(const char* name) : m_ref{name, -1} { Variables().push_back(&m_ref); }
+
+Value VarRef::Get() const {
+    Value r;
+    switch (m_where) {
+        case Where::Object:
+            Variable_Read(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
+            break;
+        case Where::Target:
+            Variable_GetOrReport(m_target, m_id, m_index, r.Raw());
+            break;
+        case Where::Global:
+            Variable_GetGlobal(m_id, m_index, r.Raw());
+            break;
+    }
+    return r;
+}
+
+void VarRef::Set(const Value& v) const {
+    switch (m_where) {
+        case Where::Object: {
+            // The written object owns what is stored: the collector's barrier records it.
+            auto* object = static_cast<ZQObjectBase*>(m_object);
+            ContextStack_Push(object);
+            Variable_Write(object, m_id, m_index, v.Raw());
+            ContextStack_Pop();
+            break;
+        }
+        case Where::Target:
+            Variable_WriteTarget(m_target, m_id, m_index, v.Raw());
+            break;
+        case Where::Global:
+            ContextStack_Push(g_GlobalObject);
+            Variable_SetGlobal(m_id, m_index, v.Raw());
+            ContextStack_Pop();
+            break;
+    }
+}
+
+Value VarRef::operator++(int) const {
+    Value old = Get();
+    Set(old + 1);
+    return old;
+}
+
+Value VarRef::operator--(int) const {
+    Value old = Get();
+    Set(old - 1);
+    return old;
+}
+
+VarRef VarRef::operator[](const Value& i) const {
+    VarRef element = *this;
+    element.m_index = Pack(i);
+    return element;
+}
+
+VarRef VarRef::at(const Value& i, const Value& j) const {
+    VarRef element = *this;
+    element.m_index = Pack(i, j);
+    return element;
+}
+
+// ---- Frames and scopes ----------------------------------------------------------------------
+
+Frame::Frame(const char* name, CInstance* self_, CInstance* other_)
+    : record{g_CallstackHead, name, 0}, self(self_), other(other_), previous(g_currentFrame) {
+    g_CallstackHead = &record;
+    g_currentFrame = this;
+}
+
+Frame::~Frame() {
+    g_CallstackHead = record.previous;
+    g_currentFrame = previous;
+}
+
+Frame* CurrentFrame() { return g_currentFrame; }
+
+void SetLine(int32_t line) {
+    if (g_currentFrame) g_currentFrame->record.line = line;
+}
+
+VarRef Scope::operator[](const Var& var) const { return VarRef(VarRef::Where::Object, *m_where, 0, var); }
+
+Scope::operator Value() const { return *m_where ? Value((*m_where)->id) : Value(noone); }
+
+VarRef GlobalScope::operator[](const Var& var) const { return VarRef(VarRef::Where::Global, nullptr, 0, var); }
+
+VarRef Inst::operator[](const Var& var) const { return VarRef(VarRef::Where::Target, nullptr, m_target, var); }
+
+Value Args::operator[](int32_t n) const {
+    if (n < 0 || n >= m_count || !m_values || !m_values[n]) return Value();
+    return Value::From(m_values[n]);
+}
+
+// ---- Calls ----------------------------------------------------------------------------------
+
+Callable::Callable(const char* name) : m_ref{name, -1} { Functions().push_back(&m_ref); }
+
+Value Callable::Invoke(int32_t count, Value* values) const {
+    ScriptValue* inlineArgs[16];
+    std::vector<ScriptValue*> manyArgs;
+    ScriptValue** args = inlineArgs;
+    if (count > 16) {
+        manyArgs.resize(static_cast<size_t>(count));
+        args = manyArgs.data();
+    }
+    for (int32_t i = 0; i < count; ++i) args[i] = values[i].Raw();
+    Value result;
+    const int32_t id = m_ref.id;
+    if (id >= kExtensionIdBase) {
+        Extension_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id, args);
+    } else if (id >= kScriptIdBase) {
+        Script_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id - kScriptIdBase, args);
+    } else {
+        // An unbound id (-1) is refused by the call with its own error.
+        Builtin_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id, args);
+    }
+    return result;
+}
+
+Script::Script(const char* name, ScriptFunction function) : Callable(name) {
+    Bodies().push_back(ScriptTableEntry{name, function, nullptr});
+}
+
+Code::Code(const char* name, EventFunction function) { Bodies().push_back(ScriptTableEntry{name, nullptr, function}); }
+
+ScriptValue* RunScriptBody(ScriptBody body, const char* name, CInstance* self, CInstance* other, ScriptValue* result,
+                           int32_t count, ScriptValue** args) {
+    Frame frame(name, self, other);
+    Value returned = body(Scope(&frame.self), Scope(&frame.other), Args(count, args));
+    // A script that returns nothing leaves the caller's default result.
+    if (returned.Kind() != VALUE_UNSET) ScriptValue_Assign(result, returned.Raw());
+    return result;
+}
+
+void RunCodeBody(CodeBody body, const char* name, CInstance* self, CInstance* other) {
+    Frame frame(name, self, other);
+    body(Scope(&frame.self), Scope(&frame.other));
+}
+
+// ---- with -----------------------------------------------------------------------------------
+
+static_assert(sizeof(WithIterator) <= sizeof(void* [4]), "the iterator fits the space With keeps for it");
+
+With::With(const Value& target) : m_frame(g_currentFrame), m_count(0), m_started(false) {
+    auto* it = reinterpret_cast<WithIterator*>(m_iterator);
+    if (!m_frame) {
+        *it = WithIterator{};
+        return;
+    }
+    m_count = WithIterator_Begin(it, &m_frame->self, &m_frame->other, target.Int32());
+}
+
+With::~With() {
+    if (m_frame) WithIterator_End(reinterpret_cast<WithIterator*>(m_iterator), &m_frame->self, &m_frame->other);
+}
+
+bool With::Next() {
+    if (!m_started) {
+        m_started = true;
+        return m_count > 0;
+    }
+    return WithIterator_Next(reinterpret_cast<WithIterator*>(m_iterator), &m_frame->self);
+}
+
+// ---- throw ----------------------------------------------------------------------------------
+
+void Throw(const Value& v) { throw ScriptException{v}; }
+
+// ---- Linking --------------------------------------------------------------------------------
+
+GameLinkRecord* RegisterGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
+    static std::vector<VariableRef*> variableRefs;
+    static std::vector<FunctionRef*> functionRefs;
+    static GameLinkRecord record;
+    // Every name binds afresh (a relaunch links the same game again).
+    for (VariableRef* ref : Variables()) ref->id = -1;
+    for (FunctionRef* ref : Functions()) ref->id = -1;
+    variableRefs = Variables();
+    variableRefs.push_back(nullptr);
+    functionRefs = Functions();
+    functionRefs.push_back(nullptr);
+    record = GameLinkRecord{};
+    record.embeddedImage = embeddedImage;
+    record.embeddedImageSize = embeddedImageSize;
+    record.scriptCount = static_cast<int32_t>(Bodies().size());
+    record.variableRefs = variableRefs.data();
+    record.functionRefs = functionRefs.data();
+    record.scriptTable = Bodies().data();
+    record.callstackTop = &g_CallstackHead;
+    g_GameLink = &record;
+    return &record;
+}
+
+bool LinkGame(const uint8_t* embeddedImage, size_t embeddedImageSize) {
+    return GameLink_Bind(RegisterGame(embeddedImage, embeddedImageSize));
+}
+
+}  // namespace tsl

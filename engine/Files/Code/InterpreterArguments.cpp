@@ -1,4 +1,0 @@
-#include "engine/Files/Code/InterpreterArguments.h"
-
-int32_t g_InterpreterArgCount = 0;
-ScriptValue* g_InterpreterArgs = nullptr;

@@ -1,0 +1,354 @@
+#include "engine/Files/Graphics/Room/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
+#include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
+#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Object/Event.h"
+#include "engine/Files/Object/Object.h"
+#include "engine/Files/Room/Room.h"
+#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Platform/MemoryManager.h"
+
+CCameraManager g_CameraManager;
+int32_t g_DefaultCameraId = -1;
+
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+
+bool AllZero(const float* p, const float* v) {
+    // Any non-zero entry, NaN included, breaks flatness.
+    const float entries[9] = {p[11], p[4], p[8], p[1], p[9], p[2], p[6], v[2], v[6]};
+    for (float e : entries) {
+        if (!(e == 0.0f)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The first live, not deactivated instance the target names: an instance id from 100000, else
+// the first of an object's instances.
+CInstance* Camera_FindTarget(int32_t target) {
+    constexpr uint32_t kGone = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED;
+    if (target < 0) return nullptr;
+    if (target >= 100000) {
+        CInstance* instance = Instance_FindById(target);
+        return instance && !(instance->instanceFlags & kGone) ? instance : nullptr;
+    }
+    CObjectResource* object = Object_GetByIndex(target);
+    if (!object) return nullptr;
+    for (ObjectInstanceNode* node = object->instances.head; node; node = node->next) {
+        if (node->instance && !(node->instance->instanceFlags & kGone)) return node->instance;
+    }
+    return nullptr;
+}
+
+CCamera::CCamera() {
+    Matrix_SetIdentity(m_proj);
+    Matrix_SetIdentity(m_view);
+    Matrix_SetIdentity(m_viewProj);
+    Matrix_SetIdentity(m_invProj);
+    Matrix_SetIdentity(m_invView);
+    Matrix_SetIdentity(m_invViewProj);
+    m_x = m_y = m_width = m_height = m_hspeed = m_vspeed = m_hborder = m_vborder = m_angle = 0;
+    m_target = m_id = m_beginScript = m_endScript = m_updateScript = -1;
+    m_flat = 1;
+    m_dirty = m_temporary = m_keep = 0;
+}
+
+void CCamera::RecomputeDerived() {
+    Matrix_Multiply(m_view, m_proj, m_viewProj);
+    std::memcpy(m_invViewProj, m_viewProj, sizeof m_invViewProj);
+    Matrix_Invert(m_invViewProj);
+    m_flat = AllZero(m_proj, m_view) ? 1 : 0;
+}
+
+void CCamera::SetViewMatrix(const float* m) {
+    std::memcpy(m_view, m, sizeof m_view);
+    std::memcpy(m_invView, m, sizeof m_invView);
+    Matrix_Invert(m_invView);
+    RecomputeDerived();
+}
+
+void CCamera::SetProjMatrix(const float* m) {
+    std::memcpy(m_proj, m, sizeof m_proj);
+    std::memcpy(m_invProj, m, sizeof m_invProj);
+    Matrix_Invert(m_invProj);
+    RecomputeDerived();
+}
+
+void CCamera::BuildOrtho(float cx, float cy) {
+    const double r = -m_angle * kDegToRad;
+    const float eye[3] = {cx, cy, -16000.0f}, at[3] = {cx, cy, 0.0f};
+    const float up[3] = {static_cast<float>(std::sin(r)), static_cast<float>(std::cos(r)), 0.0f};
+    float view[16], proj[16];
+    Matrix_LookAt(view, eye, at, up);
+    Matrix_Orthographic(proj, m_width, m_height, 0.0f, 32000.0f);
+    SetViewMatrix(view);
+    SetProjMatrix(proj);
+    m_dirty = 0;
+}
+
+void CCamera::BuildPerspective(float cx, float cy) {
+    const double r = -m_angle * kDegToRad;
+    const float eye[3] = {cx, cy, -m_width}, at[3] = {cx, cy, 0.0f};
+    const float up[3] = {static_cast<float>(std::sin(r)), static_cast<float>(std::cos(r)), 0.0f};
+    float view[16], proj[16];
+    Matrix_LookAt(view, eye, at, up);
+    Matrix_Perspective(proj, 1.0f, -(m_height / m_width), 1.0f, 32000.0f);
+    SetViewMatrix(view);
+    SetProjMatrix(proj);
+    m_dirty = 0;
+}
+
+void CCamera::Rebuild() {
+    const float cx = m_x + m_width / 2, cy = m_y + m_height / 2;
+    if (IsOrthographic()) {
+        BuildOrtho(cx, cy);
+    } else {
+        BuildPerspective(cx, cy);
+    }
+}
+
+void CCamera::Update() {
+    if (m_updateScript != -1) {
+        RunScript(m_updateScript);
+    } else if (CInstance* target = Camera_FindTarget(m_target)) {
+        if (target->instanceFlags & INSTANCE_FLAG_BBOX_DIRTY) target->ComputeBoundingBox();
+        const float ix = std::floor(target->x), iy = std::floor(target->y);
+        const float w = m_width, h = m_height;
+        float nx, ny;
+        if (2 * m_hborder >= w) {
+            nx = ix - w / 2;
+        } else if (m_x > ix - m_hborder) {
+            nx = ix - m_hborder;
+        } else if (ix + m_hborder > m_x + w) {
+            nx = ix + m_hborder - w;
+        } else {
+            nx = m_x;
+        }
+        if (2 * m_vborder >= h) {
+            ny = iy - h / 2;
+        } else if (m_y > iy - m_vborder) {
+            ny = iy - m_vborder;
+        } else if (iy + m_vborder > m_y + h) {
+            ny = iy + m_vborder - h;
+        } else {
+            ny = m_y;
+        }
+        if (CurrentRoom) {
+            nx = std::max(0.0f, nx);
+            if (nx + w > static_cast<float>(CurrentRoom->width)) nx = static_cast<float>(CurrentRoom->width) - w;
+            ny = std::max(0.0f, ny);
+            if (ny + h > static_cast<float>(CurrentRoom->height)) ny = static_cast<float>(CurrentRoom->height) - h;
+        }
+        if (m_hspeed >= 0) {
+            if (m_x > nx && m_x - nx > m_hspeed) nx = m_x - m_hspeed;
+            if (nx > m_x && nx - m_x > m_hspeed) nx = m_x + m_hspeed;
+        }
+        if (m_vspeed >= 0) {
+            if (m_y > ny && m_y - ny > m_vspeed) ny = m_y - m_vspeed;
+            if (ny > m_y && ny - m_y > m_vspeed) ny = m_y + m_vspeed;
+        }
+        m_x = nx;
+        m_y = ny;
+        Rebuild();
+    }
+    if (m_dirty) Rebuild();
+}
+
+void CCamera::Apply() {
+    if (m_dirty) Rebuild();
+    float x, y, w, h, angle;
+    if (!IsOrthographic()) {
+        x = y = angle = 0;
+        w = CurrentRoom ? static_cast<float>(CurrentRoom->width) : 1.0f;
+        h = CurrentRoom ? static_cast<float>(CurrentRoom->height) : 1.0f;
+    } else {
+        const float cx = m_invView[12], cy = m_invView[13];
+        // Clip-space axis ends back in the world give the area's size and turn.
+        auto image = [this](float px, float py, float* out) {
+            const float* m = m_invViewProj;
+            const float wv = px * m[3] + py * m[7] + m[15];
+            out[0] = px * m[0] + py * m[4] + m[12];
+            out[1] = px * m[1] + py * m[5] + m[13];
+            if (wv != 0 && wv != 1) {
+                out[0] /= wv;
+                out[1] /= wv;
+            }
+        };
+        float a[2], b[2], c[2], d[2];
+        image(1, 0, a);
+        image(-1, 0, b);
+        image(0, 1, c);
+        image(0, -1, d);
+        w = std::hypot(a[0] - b[0], a[1] - b[1]);
+        h = std::hypot(c[0] - d[0], c[1] - d[1]);
+        const float vx = c[0] - d[0], vy = c[1] - d[1];
+        double cosine = h != 0 ? vy / h : 1.0;
+        cosine = std::clamp(cosine, -1.0, 1.0);
+        double degrees = std::acos(cosine) / kDegToRad;
+        if (vx < 0) degrees = 360.0 - degrees;
+        angle = static_cast<float>(degrees);
+        if (angle >= 360.0f) angle = 0.0f;
+        x = cx - w / 2;
+        y = cy - h / 2;
+    }
+    g_View.areaX = x;
+    g_View.areaY = y;
+    g_View.areaW = w;
+    g_View.areaH = h;
+    g_View.areaAngle = angle;
+    GR_View_SetBounds(x, y, w, h, angle);
+    float flipped[16];
+    std::memcpy(flipped, m_proj, sizeof flipped);
+    for (int32_t row = 0; row < 4; ++row) flipped[row * 4 + 1] = -flipped[row * 4 + 1];
+    g_View.projectionOrthographic = IsOrthographic();
+    GR_Batch_Flush();
+    GR_D3D_SetViewProjection(m_view, flipped);
+}
+
+void CCamera::RunScript(int32_t script) {
+    if (script == -1) return;
+    CInstance* self = (g_GameHeader.flags & HEADER_FLAG_OBJECT_RUNTIME) ? static_cast<CInstance*>(g_GlobalObject)
+                                                                          : g_CameraManager.ScriptInstance();
+    if (!self) return;
+    const int32_t savedObject = g_EventContext.objectIndex;
+    g_EventContext.objectIndex = m_id;
+    ScriptValue result = {};
+    Script_CallByIndex(self, self, &result, 0, script, nullptr);
+    ScriptValue_Free(&result);
+    g_EventContext.objectIndex = savedObject;
+}
+
+void CCamera::Begin() { RunScript(m_beginScript); }
+void CCamera::End() { RunScript(m_endScript); }
+
+void CCamera::CopyFrom(const CCamera& other) {
+    std::memcpy(m_proj, other.m_proj, sizeof m_proj);
+    std::memcpy(m_view, other.m_view, sizeof m_view);
+    std::memcpy(m_viewProj, other.m_viewProj, sizeof m_viewProj);
+    std::memcpy(m_invProj, other.m_invProj, sizeof m_invProj);
+    std::memcpy(m_invView, other.m_invView, sizeof m_invView);
+    std::memcpy(m_invViewProj, other.m_invViewProj, sizeof m_invViewProj);
+    m_x = other.m_x;
+    m_y = other.m_y;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_angle = other.m_angle;
+    m_flat = other.m_flat;
+    m_dirty = 0;
+}
+
+// ---- Manager ----------------------------------------------------------------------------------
+
+// Cameras live until DeleteAll; the process end reclaims the rest.
+CCameraManager::~CCameraManager() = default;
+
+CCamera* CCameraManager::CreateCamera() {
+    auto* camera = new CCamera();
+    int32_t slot = -1;
+    for (int32_t i = std::max(0, m_searchStart); i < m_capacity; ++i) {
+        if (!m_table[i]) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        const int32_t old = m_capacity;
+        const int32_t grown = m_capacity > 0 ? m_capacity * 2 : 1;
+        auto** table = static_cast<CCamera**>(MemoryManager_Alloc(sizeof(CCamera*) * grown, __FILE__, __LINE__, true));
+        if (m_table) std::memcpy(table, m_table, sizeof(CCamera*) * old);
+        MemoryManager_Free(m_table);
+        m_table = table;
+        m_capacity = grown;
+        slot = std::max(old, m_searchStart);
+        if (slot >= m_capacity) slot = old;
+    }
+    m_table[slot] = camera;
+    camera->m_id = slot;
+    m_lastHit = slot;
+    return camera;
+}
+
+CCamera* CCameraManager::GetCamera(int32_t id) {
+    if (m_lastHit >= 0 && m_lastHit < m_capacity && m_table[m_lastHit] && m_table[m_lastHit]->m_id == id) {
+        return m_table[m_lastHit];
+    }
+    for (CCamera* camera : m_viewSlots) {
+        if (camera && camera->m_id == id) return camera;
+    }
+    if (id == -1) return nullptr;
+    for (int32_t i = 0; i < m_capacity; ++i) {
+        if (m_table[i] && m_table[i]->m_id == id) {
+            m_lastHit = i;
+            return m_table[i];
+        }
+    }
+    return nullptr;
+}
+
+void CCameraManager::Destroy(int32_t id) {
+    for (int32_t i = 0; i < m_capacity; ++i) {
+        CCamera* camera = m_table[i];
+        if (!camera || camera->m_id != id) continue;
+        if (m_active == camera) m_active = nullptr;
+        for (CCamera*& slot : m_viewSlots) {
+            if (slot == camera) slot = nullptr;
+        }
+        delete camera;
+        m_table[i] = nullptr;
+        if (m_lastHit == i) m_lastHit = -1;
+        return;
+    }
+}
+
+void CCameraManager::DeleteAll() {
+    for (int32_t i = 0; i < m_capacity; ++i) {
+        delete m_table[i];
+        m_table[i] = nullptr;
+    }
+    MemoryManager_Free(m_table);
+    m_table = nullptr;
+    m_capacity = 0;
+    m_searchStart = 0;
+    m_active = nullptr;
+    for (CCamera*& slot : m_viewSlots) slot = nullptr;
+    delete m_scriptInstance;
+    m_scriptInstance = nullptr;
+    m_lastHit = -1;
+}
+
+CCamera* CCameraManager::SetActiveCamera(int32_t id) {
+    m_active = GetCamera(id);
+    return m_active;
+}
+
+void CCameraManager::RoomStart() {
+    if (!m_scriptInstance) m_scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    m_viewSlots[0] = GetCamera(g_DefaultCameraId);
+    for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
+        const int32_t id = CurrentRoom ? CurrentRoom->views[i].cameraId : -1;
+        m_viewSlots[i + 1] = id == -1 ? nullptr : GetCamera(id);
+    }
+}
+
+void CCameraManager::RoomEnd() {
+    delete m_scriptInstance;
+    m_scriptInstance = nullptr;
+    for (int32_t i = std::max(0, m_searchStart); i < m_capacity; ++i) {
+        CCamera* camera = m_table[i];
+        if (camera && camera->m_temporary && !camera->m_keep) Destroy(camera->m_id);
+    }
+    for (CCamera*& slot : m_viewSlots) slot = nullptr;
+}
