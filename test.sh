@@ -21,5 +21,5 @@ WENDLARK_REQUIRE_GL=1 "${XVFB[@]}" ctest --test-dir "$BUILD" --output-on-failure
 FUZZ="$ROOT/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWL_SANITIZE=ON \
   -DWL_BUILD_TESTS=OFF -DWL_BUILD_BENCH=OFF
-cmake --build "$FUZZ" --parallel "$(nproc)" --target wl_loader_fuzz wl_loader_fuzz_seeds
+cmake --build "$FUZZ" --parallel "${WL_JOBS:-$(nproc)}" --target wl_loader_fuzz wl_loader_fuzz_seeds
 ctest --test-dir "$FUZZ/tools/fuzz" --output-on-failure --timeout 120

@@ -31,7 +31,7 @@ install_missing() {
 configure_and_build() {
   local build_dir="$1" build_type="$2"; shift 2
   cmake -S "$ROOT" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "$@"
-  cmake --build "$build_dir" --parallel "$(nproc)"
+  cmake --build "$build_dir" --parallel "${WL_JOBS:-$(nproc)}"
 }
 
 install_missing
