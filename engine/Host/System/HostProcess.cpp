@@ -58,6 +58,8 @@ void HostSystem_InstallCrashHandler(CrashHandler handler) {
 void HostSystem_WriteStdout(const char* text, size_t length) { WriteDescriptor(STDOUT_FILENO, text, length); }
 void HostSystem_WriteStderr(const char* text, size_t length) { WriteDescriptor(STDERR_FILENO, text, length); }
 
+void HostSystem_FlushStdio() { std::fflush(nullptr); }
+
 void HostSystem_ExitNow(int code) { _exit(code); }
 
 void HostSystem_Exec(const char* program, const char* const* argv) {

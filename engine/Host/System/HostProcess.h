@@ -20,6 +20,8 @@ void HostSystem_InstallCrashHandler(CrashHandler handler);
 // is buffered, so no flush is needed.
 void HostSystem_WriteStdout(const char* text, size_t length);
 void HostSystem_WriteStderr(const char* text, size_t length);
+// Writes out what libraries printing through the C library's streams have left buffered.
+void HostSystem_FlushStdio();
 [[noreturn]] void HostSystem_ExitNow(int code);
 
 // Replaces the process with program run with argv (argv[0] first, null-terminated). Returns
