@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/System/tests/TempFolder.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -26,26 +27,6 @@ std::string Take(char* text) {
     MemoryManager_Free(text);
     return s;
 }
-
-// A fresh folder of the test's own, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/wl_support_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempFolder() {
-        if (!path_.empty() && Platform_DirectoryExists(path_.c_str())) Platform_DeleteDirectoryTree(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void WriteFile(const std::string& path, const char* text = "x") { std::ofstream(path) << text; }
 

@@ -11,47 +11,13 @@
 #include <vector>
 
 #include "engine/Host/System/HostFile.h"
+#include "engine/Host/System/tests/TempFolder.h"
 
 namespace {
 
-// A fresh folder of the test's own, removed afterwards (with the plain C library, so the
-// clean-up does not lean on the code under test).
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/wl_hostfile_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempFolder() {
-        if (!path_.empty()) Remove(path_);
-        HostFile_SetGameFolder(nullptr);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    static void Remove(const std::string& path) {
-        struct stat st{};
-        if (lstat(path.c_str(), &st) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            chmod(path.c_str(), 0700);
-            if (DIR* d = opendir(path.c_str())) {
-                std::vector<std::string> names;
-                while (const dirent* e = readdir(d)) {
-                    if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
-                }
-                closedir(d);
-                for (const std::string& n : names) Remove(path + "/" + n);
-            }
-            rmdir(path.c_str());
-        } else {
-            unlink(path.c_str());
-        }
-    }
-    std::string path_;
+// Look-ups in a test's folder stop ignoring case when the test ends.
+struct GameFolderReset {
+    ~GameFolderReset() { HostFile_SetGameFolder(nullptr); }
 };
 
 void Put(const std::string& path, const std::string& text) {
@@ -133,6 +99,7 @@ TEST(HostFileTest, EitherSeparatorReachesTheSameFile) {
 }
 
 TEST(HostFileTest, GameFolderLookUpsIgnoreCaseWhenTheExactNameIsMissing) {
+    GameFolderReset reset;
     TempFolder tmp;
     ASSERT_FALSE(tmp.path().empty());
     ASSERT_EQ(mkdir((tmp / "game").c_str(), 0777), 0);
@@ -181,6 +148,7 @@ TEST(HostFileTest, GameFolderLookUpsIgnoreCaseWhenTheExactNameIsMissing) {
 }
 
 TEST(HostFileTest, CaseFallbackNeverLeavesTheFolder) {
+    GameFolderReset reset;
     TempFolder tmp;
     ASSERT_FALSE(tmp.path().empty());
     ASSERT_EQ(mkdir((tmp / "game").c_str(), 0777), 0);
