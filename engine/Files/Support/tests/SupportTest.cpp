@@ -35,18 +35,6 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-std::set<std::string> Names(const std::string& dir) {
-    std::set<std::string> names;
-    // Uses the plain C library so the check does not lean on the code under test.
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-        }
-        closedir(d);
-    }
-    return names;
-}
-
 // Waits until every child of this process has ended (programs started without waiting are
 // reaped in the background; whoever collects a child, this returns only once it is gone).
 void WaitForAllChildren() {
@@ -482,7 +470,7 @@ TEST(DirectoryTreeTest, DeletesContentsButNotWhatLinksPointTo) {
     EXPECT_TRUE(Platform_DeleteDirectoryTree(backslashed.c_str()));
     EXPECT_FALSE(Exists(root));
     EXPECT_TRUE(Exists(outside / "keep"));
-    EXPECT_EQ(Names(outside.path()), std::set<std::string>{"keep"});
+    EXPECT_EQ(outside.Names(), std::set<std::string>{"keep"});
 }
 
 TEST(DirectoryTreeTest, DeleteFailsOnWhatIsNotADirectory) {
@@ -600,7 +588,7 @@ TEST(RunProgramTest, SplitsArgumentsHonouringQuotes) {
         TempFolder tmp;
         ASSERT_FALSE(tmp.path().empty());
         EXPECT_TRUE(Platform_RunProgram("touch", c.arguments, tmp.path().c_str(), true));
-        EXPECT_EQ(Names(tmp.path()), c.files);
+        EXPECT_EQ(tmp.Names(), c.files);
     }
 }
 
@@ -626,7 +614,7 @@ TEST(ShellExecuteTest, RunsTheFileWithParameters) {
     ASSERT_FALSE(tmp.path().empty());
     EXPECT_TRUE(Platform_ShellExecute("touch", "\"from shell execute\"", tmp.path().c_str()));
     WaitForAllChildren();
-    EXPECT_EQ(Names(tmp.path()), std::set<std::string>{"from shell execute"});
+    EXPECT_EQ(tmp.Names(), std::set<std::string>{"from shell execute"});
     EXPECT_FALSE(Platform_ShellExecute("wl-no-such-program", "x", tmp.path().c_str()));
     EXPECT_FALSE(Platform_ShellExecute("", nullptr, nullptr));
     EXPECT_FALSE(Platform_ShellExecute(nullptr, nullptr, nullptr));

@@ -15,9 +15,15 @@
 
 namespace {
 
-// Look-ups in a test's folder stop ignoring case when the test ends.
-struct GameFolderReset {
-    ~GameFolderReset() { HostFile_SetGameFolder(nullptr); }
+// A folder "game" in a test's own folder; look-ups there stop ignoring case when the test ends.
+class GameFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(tmp.path().empty());
+        ASSERT_EQ(mkdir((tmp / "game").c_str(), 0777), 0);
+    }
+    void TearDown() override { HostFile_SetGameFolder(nullptr); }
+    TempFolder tmp;
 };
 
 void Put(const std::string& path, const std::string& text) {
@@ -25,17 +31,6 @@ void Put(const std::string& path, const std::string& text) {
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
-}
-
-std::set<std::string> Names(const std::string& dir) {
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 std::string Backslashed(std::string path) {
@@ -98,11 +93,7 @@ TEST(HostFileTest, EitherSeparatorReachesTheSameFile) {
     EXPECT_EQ(HostFile_GetInfo(nullptr).kind, HostFileKind::None);
 }
 
-TEST(HostFileTest, GameFolderLookUpsIgnoreCaseWhenTheExactNameIsMissing) {
-    GameFolderReset reset;
-    TempFolder tmp;
-    ASSERT_FALSE(tmp.path().empty());
-    ASSERT_EQ(mkdir((tmp / "game").c_str(), 0777), 0);
+TEST_F(GameFolderTest, LookUpsIgnoreCaseWhenTheExactNameIsMissing) {
     ASSERT_EQ(mkdir((tmp / "game/Local").c_str(), 0777), 0);
     Put(tmp / "game/Local/English.JSON", "english");
     Put(tmp / "game/options.ini", "lower");
@@ -147,11 +138,7 @@ TEST(HostFileTest, GameFolderLookUpsIgnoreCaseWhenTheExactNameIsMissing) {
     EXPECT_EQ(Read(tmp / "game/local/english.json").status, HostFileStatus::NotFound);
 }
 
-TEST(HostFileTest, CaseFallbackNeverLeavesTheFolder) {
-    GameFolderReset reset;
-    TempFolder tmp;
-    ASSERT_FALSE(tmp.path().empty());
-    ASSERT_EQ(mkdir((tmp / "game").c_str(), 0777), 0);
+TEST_F(GameFolderTest, CaseFallbackNeverLeavesTheFolder) {
     ASSERT_EQ(mkdir((tmp / "outside").c_str(), 0777), 0);
     Put(tmp / "outside/Secret.txt", "secret");
     Put(tmp / "game/Inside.txt", "inside");
@@ -239,13 +226,13 @@ TEST(HostFileTest, WholeWritesReplaceAndLeaveNothingBehind) {
     EXPECT_EQ(Read(path).text, "second");
     ASSERT_EQ(HostFile_WriteAll(path.c_str(), "", 0), HostFileStatus::Ok);
     EXPECT_EQ(Read(path).text, "");
-    EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"dir", "report.txt"}));
+    EXPECT_EQ(tmp.Names(), (std::set<std::string>{"dir", "report.txt"}));
 
     EXPECT_EQ(HostFile_WriteAll((tmp / "missing/report.txt").c_str(), "x", 1), HostFileStatus::NotFound);
     EXPECT_EQ(HostFile_WriteAll((tmp / "dir").c_str(), "x", 1), HostFileStatus::NotAFile);
     EXPECT_EQ(HostFile_WriteAll(nullptr, "x", 1), HostFileStatus::NotFound);
-    EXPECT_EQ(Names(tmp.path()), (std::set<std::string>{"dir", "report.txt"}));
-    EXPECT_EQ(Names(tmp / "dir"), std::set<std::string>{});
+    EXPECT_EQ(tmp.Names(), (std::set<std::string>{"dir", "report.txt"}));
+    EXPECT_EQ(tmp.Names("dir"), std::set<std::string>{});
 }
 
 TEST(HostFileTest, AppendsAndStreamsKeepEveryByteInOrder) {

@@ -1,12 +1,16 @@
 // A fresh folder of a test's own under $TMPDIR (or /tmp), removed with everything in it
-// afterwards. Plain C library throughout, so the clean-up never leans on the code under test.
+// afterwards. Plain C library throughout, so neither the listing nor the clean-up leans on the
+// code under test.
 #pragma once
 
+#include <dirent.h>
 #include <ftw.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,18 @@ public:
 
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+    // The names in the folder, or in the sub-folder given.
+    std::set<std::string> Names(const std::string& sub = "") const {
+        std::set<std::string> names;
+        if (DIR* d = opendir(sub.empty() ? path_.c_str() : (*this / sub).c_str())) {
+            while (const dirent* e = readdir(d)) {
+                if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
+            }
+            closedir(d);
+        }
+        return names;
+    }
 
 private:
     static int Remove(const char* path, const struct stat*, int, struct FTW*) {
