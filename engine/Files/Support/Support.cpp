@@ -45,8 +45,8 @@ constexpr int64_t kMaxPreciseSleep = 3000000;
 constexpr int64_t kFineSlice = 1000;
 
 std::atomic<int64_t (*)()> g_nowSource{nullptr};
-std::atomic<WallClockFn> g_wallClock{nullptr};
 std::atomic<void (*)(int64_t)> g_sleepSource{nullptr};
+std::atomic<WallClockFn> g_wallClock{nullptr};
 std::atomic<int64_t> g_clockStart{kNotStarted};
 std::atomic<int> g_sleepMargin{10};
 std::atomic<MessagePumpFn> g_messagePump{nullptr};
