@@ -1,5 +1,6 @@
 #include "engine/Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/Host/System/HostProcess.h"
 #include "engine/Platform/Bucket.h"
 #include "engine/Platform/Mutex.h"
 
@@ -162,7 +164,7 @@ void WriteDebugConsole(const char* text) {
     if (auto sink = g_debugConsoleSink.load()) {
         sink(text);
     } else {
-        std::fputs(text, stderr);
+        HostSystem_WriteStderr(text, std::strlen(text));
     }
 }
 
@@ -171,8 +173,7 @@ void WriteOutputConsole(const char* text) {
     if (auto sink = g_outputConsoleSink.load()) {
         sink(text);
     } else {
-        std::fputs(text, stdout);
-        std::fflush(stdout);
+        HostSystem_WriteStdout(text, std::strlen(text));
     }
 }
 
@@ -481,8 +482,11 @@ int MemoryManager_PoolBlockCount(size_t cellSize) {
 
 [[noreturn]] void Engine_OutOfMemoryHandler(size_t size) {
     ShowOutOfMemoryMessageBox();
-    std::fprintf(stdout, "Out of Memory allocating %zu bytes\n", size);
-    std::fflush(stdout);
+    HostSystem_FlushStdio();  // what others printed comes first
+    // Formatted on the stack and written unbuffered: nothing may be allocated here.
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "Out of Memory allocating %zu bytes\n", size);
+    if (length > 0) HostSystem_WriteStdout(line, std::min(static_cast<size_t>(length), sizeof line - 1));
     std::_Exit(-1);
 }
 

@@ -1,17 +1,17 @@
 #include "engine/Files/Base/IniFile.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
+#include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
 
 constexpr const char* kTag = "Files/Base/IniFile";
 // An options file is a few hundred bytes; anything this large is not one.
-constexpr long kMaxFileBytes = 16L << 20;
+constexpr size_t kMaxFileBytes = size_t{16} << 20;
 
 char* CopyRange(const char* begin, const char* end) {
     const size_t length = static_cast<size_t>(end - begin);
@@ -34,17 +34,10 @@ IniFile::IniFile(const char* fileName, bool load) {
     const char* name = fileName ? fileName : "";
     m_fileName = CopyRange(name, name + std::strlen(name));
     if (!load || !fileName) return;
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file) return;
-    long size = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size >= 0 && size <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-        char* text = static_cast<char*>(MemoryManager_Alloc(static_cast<size_t>(size) + 1, kTag, __LINE__, false));
-        const size_t got = std::fread(text, 1, static_cast<size_t>(size), file);
-        if (got == static_cast<size_t>(size)) Parse(text, got);
-        MemoryManager_Free(text);
-    }
-    std::fclose(file);
+    size_t size = 0;
+    uint8_t* text = Platform_ReadFile(fileName, kMaxFileBytes, kTag, &size, &m_readStatus);
+    if (text) Parse(reinterpret_cast<const char*>(text), size);
+    MemoryManager_Free(text);
 }
 
 IniFile::~IniFile() {

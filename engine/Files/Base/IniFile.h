@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Host/System/HostFile.h"
+
 struct IniKey {
     char* name;
     char* value;
@@ -18,8 +20,8 @@ struct IniSection {
 
 class IniFile {
 public:
-    // Reads and parses the file when load is set; a missing or unreadable file leaves the
-    // object empty (every read gives its default).
+    // Reads and parses the file when load is set; a missing or unreadable file (or one over
+    // 16 MiB) leaves the object empty (every read gives its default) and ReadStatus says why.
     IniFile(const char* fileName, bool load);
     ~IniFile();
     IniFile(const IniFile&) = delete;
@@ -28,6 +30,7 @@ public:
     // Replaces the contents with the parse of text (length bytes; it need not end in a NUL).
     void Parse(const char* text, size_t length);
     bool Loaded() const { return m_loaded; }
+    HostFileStatus ReadStatus() const { return m_readStatus; }
     const char* FileName() const { return m_fileName; }
 
     // Section and key names match without regard to case; the first match wins.
@@ -44,4 +47,5 @@ private:
     char* m_fileName;
     IniSection* m_sections = nullptr;
     bool m_loaded = false;
+    HostFileStatus m_readStatus = HostFileStatus::Ok;
 };

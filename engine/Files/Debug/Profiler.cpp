@@ -10,6 +10,7 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/System/HostFile.h"
 #include "engine/Platform/MemoryManager.h"
 
 bool g_ProfilerOn = false;
@@ -199,15 +200,16 @@ const char* SectionName(uint32_t key, char* buffer, size_t size) {
     }
 }
 
-__attribute__((format(printf, 2, 3))) void WriteLine(FILE* file, const char* format, ...) {
-    char line[kLineBytes + 1];
+__attribute__((format(printf, 2, 3))) void WriteLine(HostFile* file, const char* format, ...) {
+    char line[kLineBytes + 2];
     va_list args;
     va_start(args, format);
-    int length = std::vsnprintf(line, sizeof line, format, args);
+    int length = std::vsnprintf(line, kLineBytes + 1, format, args);
     va_end(args);
     if (length < 0) return;
-    std::fwrite(line, 1, std::min(static_cast<size_t>(length), static_cast<size_t>(kLineBytes)), file);
-    std::fputc('\n', file);
+    const size_t kept = std::min(static_cast<size_t>(length), static_cast<size_t>(kLineBytes));
+    line[kept] = '\n';
+    HostFile_Write(file, line, kept + 1);
 }
 
 struct Merged {
@@ -331,8 +333,8 @@ void StepEnd() {
 void Dump() {
     ProfilerState& p = g_profiler;
     const char* name = p.dumpFile ? p.dumpFile : "";
-    FILE* file = p.dumpFile ? std::fopen(p.dumpFile, "wb") : nullptr;
-    if (!file) {
+    HostFile file;
+    if (!p.dumpFile || HostFile_Open(&file, p.dumpFile, HostFileMode::Write) != HostFileStatus::Ok) {
         g_DebugConsole->Output("...FAILED to open file\n");
         return;
     }
@@ -359,23 +361,23 @@ void Dump() {
     std::stable_sort(merged, merged + unique, [](const Merged& a, const Merged& b) { return a.total > b.total; });
 
     double frames = static_cast<double>(p.frameCount);
-    WriteLine(file, "%s (%s)\n", g_GameFile ? g_GameFile : "", Profiler_PlatformName(kRunningOsType));
-    WriteLine(file, "%-30s %d", "Frame Count:", static_cast<int>(p.frameCount));
-    WriteLine(file, "%-30s %d", "Frame total ms:", static_cast<int>(p.frameTotal / 1000));
-    WriteLine(file, "%-30s %.2f", "Average frame time(ms):", static_cast<double>(p.frameTotal) / 1000.0 / frames);
-    WriteLine(file, "%-30s %.2f", "Average step time(ms):", static_cast<double>(p.stepTotal) / 1000.0 / frames);
-    WriteLine(file, "%s", "");
-    WriteLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    WriteLine(&file, "%s (%s)\n", g_GameFile ? g_GameFile : "", Profiler_PlatformName(kRunningOsType));
+    WriteLine(&file, "%-30s %d", "Frame Count:", static_cast<int>(p.frameCount));
+    WriteLine(&file, "%-30s %d", "Frame total ms:", static_cast<int>(p.frameTotal / 1000));
+    WriteLine(&file, "%-30s %.2f", "Average frame time(ms):", static_cast<double>(p.frameTotal) / 1000.0 / frames);
+    WriteLine(&file, "%-30s %.2f", "Average step time(ms):", static_cast<double>(p.stepTotal) / 1000.0 / frames);
+    WriteLine(&file, "%s", "");
+    WriteLine(&file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     char buffer[kLineBytes + 1];
     for (int32_t i = 0; i < unique; ++i) {
         const Merged& entry = merged[i];
         double total = static_cast<double>(entry.total);
         double calls = static_cast<double>(entry.calls);
-        WriteLine(file, "%-50s %-12.3f %-12.3f %.3f", SectionName(entry.key, buffer, sizeof buffer),
+        WriteLine(&file, "%-50s %-12.3f %-12.3f %.3f", SectionName(entry.key, buffer, sizeof buffer),
                   total / frames * 0.001, total / calls * 0.001, calls / frames);
     }
     MemoryManager_Free(merged);
-    std::fclose(file);
+    HostFile_Close(&file);
 }
 
 void DumpAtExit() {

@@ -1,11 +1,12 @@
 #include "engine/Files/Function/Random.h"
 
-#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Function/BuiltinResults.h"
+#include "engine/Files/Function/Date.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -25,10 +26,6 @@ constexpr RandomState Seeded(uint32_t seed, uint32_t mask) {
     s.index = 0;
     return s;
 }
-
-// The high-resolution counter as it stood when the process started; the clock seed adds it
-// to the microseconds since then, so two runs seed differently.
-const int64_t g_clockBase = std::chrono::steady_clock::now().time_since_epoch().count();
 
 uint64_t Magnitude(int64_t m) { return m < 0 ? 0 - static_cast<uint64_t>(m) : static_cast<uint64_t>(m); }
 
@@ -84,11 +81,14 @@ int64_t Random_Int64Below(int64_t m) {
 }
 
 uint32_t Random_SeedFromClock() {
-    const uint64_t t = static_cast<uint64_t>(Timing_GetMicroseconds()) + static_cast<uint64_t>(g_clockBase);
+    // The clock's reading at its start is added, so two runs seed differently.
+    const uint64_t t = static_cast<uint64_t>(Timing_GetMicroseconds()) + static_cast<uint64_t>(Timing_GetStartReading());
     const uint32_t lo = static_cast<uint32_t>(t);
     const uint32_t hi = static_cast<uint32_t>(t >> 32);
     return Random_SetSeed((lo + hi) ^ (lo >> 16) ^ (lo << 16));
 }
+
+void Random_SeedCGeneratorFromClock() { std::srand(static_cast<unsigned>(Date_CurrentSeconds())); }
 
 // ---- Direct entries ---------------------------------------------------------------------------
 

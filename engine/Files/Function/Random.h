@@ -32,8 +32,10 @@ double Random_Real(double x);
 int32_t Random_Below(int32_t n);
 // A 63-bit draw modulo |m|, carrying m's sign; m must not be 0 (0 is answered with the draw).
 int64_t Random_Int64Below(int64_t m);
-// Seeds from the clock (randomize); returns the new seed.
+// Seeds from the microsecond clock (randomize); returns the new seed.
 uint32_t Random_SeedFromClock();
+// Seeds the C library's generator with the current date and time in seconds.
+void Random_SeedCGeneratorFromClock();
 
 // ---- Built-ins (registered by InitMathFunctions) --------------------------------------------
 void F_Random(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -97,6 +97,67 @@ int32_t UTF8_Length(const char* text) {
     return n;
 }
 
+// ---- Strict decoding ----------------------------------------------------------------------------
+
+const char* UTF8_ErrorText(Utf8Error error) {
+    switch (error) {
+        case Utf8Error::None: return "no error";
+        case Utf8Error::StrayContinuation: return "continuation byte without a lead byte";
+        case Utf8Error::InvalidByte: return "byte that never occurs in UTF-8";
+        case Utf8Error::Overlong: return "overlong form";
+        case Utf8Error::Surrogate: return "surrogate code point";
+        case Utf8Error::AboveMaximum: return "code point above U+10FFFF";
+        case Utf8Error::Truncated: break;
+    }
+    return "truncated sequence";
+}
+
+Utf8Decoded UTF8_DecodeStrict(const char* bytes, size_t size) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const uint32_t lead = p[0];
+    if (lead < 0x80) return {lead, 1, Utf8Error::None};
+    auto fail = [](uint32_t length, Utf8Error error) { return Utf8Decoded{0xFFFD, length, error}; };
+    if (lead < 0xC0) return fail(1, Utf8Error::StrayContinuation);
+    if (lead < 0xC2) return fail(1, Utf8Error::Overlong);
+    if (lead > 0xF4) return fail(1, lead < 0xF8 ? Utf8Error::AboveMaximum : Utf8Error::InvalidByte);
+    const uint32_t need = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    // The second byte's range alone tells overlong, surrogate and too-large forms apart.
+    uint32_t low = 0x80;
+    uint32_t high = 0xBF;
+    Utf8Error outside = Utf8Error::None;
+    if (lead == 0xE0 || lead == 0xF0) {
+        low = lead == 0xE0 ? 0xA0 : 0x90;
+        outside = Utf8Error::Overlong;
+    } else if (lead == 0xED) {
+        high = 0x9F;
+        outside = Utf8Error::Surrogate;
+    } else if (lead == 0xF4) {
+        high = 0x8F;
+        outside = Utf8Error::AboveMaximum;
+    }
+    uint32_t cp = lead & (0x7Fu >> (need + 1));
+    for (uint32_t i = 1; i <= need; ++i) {
+        if (i >= size || (p[i] & 0xC0) != 0x80) return fail(i, Utf8Error::Truncated);
+        if (i == 1 && (p[i] < low || p[i] > high)) return fail(1, outside);
+        cp = (cp << 6) | (p[i] & 0x3Fu);
+    }
+    return {cp, need + 1, Utf8Error::None};
+}
+
+bool UTF8_Validate(const char* bytes, size_t size, size_t* errorOffset, Utf8Error* error) {
+    for (size_t at = 0; at < size;) {
+        const Utf8Decoded d = UTF8_DecodeStrict(bytes + at, size - at);
+        if (d.error != Utf8Error::None) {
+            if (errorOffset) *errorOffset = at;
+            if (error) *error = d.error;
+            return false;
+        }
+        at += d.length;
+    }
+    if (error) *error = Utf8Error::None;
+    return true;
+}
+
 // ---- Comparison and search --------------------------------------------------------------------
 
 int32_t UTF8_CompareN(const char* a, const char* b, int32_t n) {

@@ -4,6 +4,7 @@
 // Texts handed out as "new" come from Code_Alloc; free them with Code_Free.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ScriptValue;
@@ -21,6 +22,25 @@ const char* UTF8_Next(const char* text);
 const char* UTF8_Skip(const char* text, int64_t count);
 
 int32_t UTF8_Length(const char* text);
+
+// ---- Strict decoding, for text from outside -------------------------------------------------
+// Text from files, the system or the network is decoded here: overlong forms, surrogates,
+// code points above U+10FFFF, stray continuation bytes and cut-off sequences are errors.
+enum class Utf8Error : uint8_t { None, StrayContinuation, InvalidByte, Overlong, Surrogate, AboveMaximum, Truncated };
+const char* UTF8_ErrorText(Utf8Error error);
+
+struct Utf8Decoded {
+    uint32_t codePoint;  // U+FFFD on an error
+    uint32_t length;     // bytes taken; on an error the ill-formed part (at least 1), so
+                         // decoding resumes right after it
+    Utf8Error error;
+};
+// Decodes the character at the start of bytes[0, size); size must be above 0. A 0 byte is
+// the character U+0000.
+Utf8Decoded UTF8_DecodeStrict(const char* bytes, size_t size);
+// True when bytes[0, size) is well-formed; else false with the first error and the offset of
+// the byte where the bad character starts.
+bool UTF8_Validate(const char* bytes, size_t size, size_t* errorOffset, Utf8Error* error);
 // Compares at most n characters: 0 when equal, else the difference of the first differing
 // code points (a text that ends early differs).
 int32_t UTF8_CompareN(const char* a, const char* b, int32_t n);

@@ -305,8 +305,10 @@ void Gamepad_AddMapping(CGamepadMapping* mapping) {
 
 int32_t Gamepad_AddMappingsFromFile(const char* fileName) {
     if (!fileName || !*fileName) return 0;
-    FILE* file = std::fopen(fileName, "rb");
-    if (!file && g_GameFile) {
+    constexpr size_t kMaxBytes = size_t{16} << 20;  // far above any real database
+    size_t size = 0;
+    uint8_t* text = Platform_ReadFile(fileName, kMaxBytes, __FILE__, &size);
+    if (!text && g_GameFile) {
         // Beside the game's data file.
         char* directory = Path_GetDirectory(g_GameFile);
         if (directory && *directory) {
@@ -314,28 +316,14 @@ int32_t Gamepad_AddMappingsFromFile(const char* fileName) {
             char* path = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, true));
             if (path) {
                 std::snprintf(path, length, "%s/%s", directory, fileName);
-                file = std::fopen(path, "rb");
+                text = Platform_ReadFile(path, kMaxBytes, __FILE__, &size);
                 MemoryManager_Free(path);
             }
         }
         MemoryManager_Free(directory);
     }
-    if (!file) return 0;
-    constexpr long kMaxBytes = 16L << 20;  // far above any real database
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    int32_t added = 0;
-    if (size > 0 && size <= kMaxBytes) {
-        char* text = static_cast<char*>(MemoryManager_Alloc(static_cast<size_t>(size) + 1, __FILE__, __LINE__, true));
-        if (text) {
-            const size_t read = std::fread(text, 1, static_cast<size_t>(size), file);
-            text[read] = '\0';
-            added = Gamepad_ParseMappingText(text, static_cast<int32_t>(read));
-            MemoryManager_Free(text);
-        }
-    }
-    std::fclose(file);
+    const int32_t added = text ? Gamepad_ParseMappingText(reinterpret_cast<char*>(text), static_cast<int32_t>(size)) : 0;
+    MemoryManager_Free(text);
     return added;
 }
 

@@ -1,13 +1,14 @@
 #include "engine/Files/IO/InputState.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Function/Utf8Text.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/Run/CommandLine.h"
+#include "engine/Host/System/HostFile.h"
 #include "engine/Platform/MemoryManager.h"
 
 PointerRecord g_PointerTable[IO_POINTER_COUNT];
@@ -32,7 +33,7 @@ bool g_firstTransfer = true;
 char* g_recordPath = nullptr;
 bool g_recordFlag = false;
 bool g_playbackFlag = false;
-FILE* g_recordFile = nullptr;
+HostFile g_recordFile;
 
 // 1024 code points of up to four bytes, and the terminator.
 char g_textUtf8[IO_KEYBOARD_STRING_MAX * 4 + 1];
@@ -119,19 +120,18 @@ void DecodeFrame(const uint8_t* frame) {
 }
 
 void PlaybackFrame() {
-    if (!g_recordFile) return;
     uint8_t frame[IO_RECORD_FRAME_BYTES];
     // At the end of the file (or a cut-off last frame) nothing is read.
-    if (std::fread(frame, 1, sizeof frame, g_recordFile) != sizeof frame) return;
+    if (HostFile_Read(&g_recordFile, frame, sizeof frame) != sizeof frame) return;
     DecodeFrame(frame);
 }
 
 void RecordFrame() {
-    if (!g_recordFile) return;
+    if (!HostFile_IsOpen(g_recordFile)) return;
     uint8_t frame[IO_RECORD_FRAME_BYTES];
     EncodeFrame(frame);
-    std::fwrite(frame, 1, sizeof frame, g_recordFile);
-    std::fflush(g_recordFile);
+    // Unbuffered: every frame is in the file as soon as the step has run.
+    HostFile_Write(&g_recordFile, frame, sizeof frame);
 }
 
 void PollShift(int32_t key) {
@@ -144,40 +144,6 @@ void PollShift(int32_t key) {
         g_IOPending.keyPressed[key] = 0;
         g_IOPending.keyReleased[key] = g_IOState.keyDown[key] ? 1 : 0;
     }
-}
-
-int32_t DecodeUtf8(const unsigned char* s, int32_t* consumed) {
-    const unsigned char c = s[0];
-    int32_t need = 0;
-    int32_t cp = 0;
-    if (c < 0x80) {
-        *consumed = 1;
-        return c;
-    }
-    if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        cp = c & 0x07;
-    } else {
-        *consumed = 1;
-        return 0xFFFD;
-    }
-    for (int32_t i = 1; i <= need; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {  // also stops at the terminator
-            *consumed = i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    *consumed = need + 1;
-    const int32_t minimum = need == 1 ? 0x80 : need == 2 ? 0x800 : 0x10000;
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
-    return cp;
 }
 
 size_t EncodeUtf8(int32_t cp, char* out) {
@@ -234,22 +200,17 @@ void IO_Init() {
     g_firstTransfer = true;
     IO_Clear();
     IO_ResetKeyMap();
-    if (g_recordFile) {
-        std::fclose(g_recordFile);
-        g_recordFile = nullptr;
-    }
+    HostFile_Close(&g_recordFile);
     if (g_recordPath && (g_recordFlag || g_playbackFlag)) {
         // A file that cannot be opened leaves recording and playback doing nothing.
-        g_recordFile = std::fopen(g_recordPath, g_playbackFlag ? "rb" : "w+b");
-        if (g_recordFile) std::setvbuf(g_recordFile, nullptr, _IONBF, 0);
+        HostFile_Open(&g_recordFile, g_recordPath, g_playbackFlag ? HostFileMode::Read : HostFileMode::Write);
     }
     VirtualKeys_Init();
 }
 
 void IO_Shutdown() {
     Gamepad_Shutdown();
-    if (g_recordFile) std::fclose(g_recordFile);
-    g_recordFile = nullptr;
+    HostFile_Close(&g_recordFile);
     MemoryManager_Free(g_recordPath);
     g_recordPath = nullptr;
     g_recordFlag = g_playbackFlag = false;
@@ -359,13 +320,12 @@ const char* IO_GetKeyboardString() {
 
 void IO_SetKeyboardString(const char* text) {
     int32_t length = 0;
-    if (text) {
-        const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-        while (*s && length < IO_KEYBOARD_STRING_MAX) {
-            int32_t consumed = 1;
-            g_IOState.text[length++] = DecodeUtf8(s, &consumed);
-            s += consumed;
-        }
+    // Script text may hold any bytes: what is not UTF-8 becomes U+FFFD.
+    const size_t size = text ? std::strlen(text) : 0;
+    for (size_t at = 0; at < size && length < IO_KEYBOARD_STRING_MAX;) {
+        const Utf8Decoded decoded = UTF8_DecodeStrict(text + at, size - at);
+        g_IOState.text[length++] = static_cast<int32_t>(decoded.codePoint);
+        at += decoded.length;
     }
     g_IO_TextLength = length;
     g_IOState.text[length] = 0;

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Error/CallStack.h"
@@ -17,6 +16,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/InputState.h"
@@ -307,7 +307,7 @@ bool InitSubsystems() {
 }
 
 bool PrepareGame() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    Random_SeedCGeneratorFromClock();
     if (!LoadGameData()) {
         g_DebugConsole->Output("Failed to load the game\n");
         return false;

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Host/System/HostFile.h"
+
 #include "engine/Files/Base/IniFile.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/FatalExit.h"
@@ -26,7 +28,7 @@ namespace {
 constexpr const char* kWadTag = "WAD file";
 constexpr const char* kTextTag = "Files/Runner/LoadGame";
 // The allocator records 32-bit sizes; no data file comes near this.
-constexpr long kMaxFileBytes = 0x7FFF0000L;
+constexpr size_t kMaxFileBytes = 0x7FFF0000u;
 
 uint32_t U32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
@@ -44,23 +46,19 @@ char* CopyText(const char* text, size_t length) {
     return copy;
 }
 
+// A file that is there but cannot be read says why on the debug console; a missing one is no
+// news.
+void ReportUnreadable(const char* path, HostFileStatus status) {
+    if (status != HostFileStatus::Ok && status != HostFileStatus::NotFound) {
+        g_DebugConsole->Output("Unable to read %s: %s\n", path, HostFile_StatusText(status));
+    }
+}
+
 // The whole file in a new block; null when it cannot be read.
 uint8_t* ReadWholeFile(const char* path, size_t* size) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return nullptr;
-    uint8_t* data = nullptr;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length >= 0 && length <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0) {
-        data = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(length) + 1, kWadTag, __LINE__, false));
-        if (std::fread(data, 1, static_cast<size_t>(length), file) != static_cast<size_t>(length)) {
-            MemoryManager_Free(data);
-            data = nullptr;
-        } else {
-            *size = static_cast<size_t>(length);
-        }
-    }
-    std::fclose(file);
+    HostFileStatus status = HostFileStatus::Ok;
+    uint8_t* data = Platform_ReadFile(path, kMaxFileBytes, kWadTag, size, &status);
+    ReportUnreadable(path, status);
     return data;
 }
 
@@ -96,6 +94,7 @@ void LoadOptionsFile(const char* gameFile) {
         if (!(g_LaunchedFromGame && g_LoadedFile.optionsFile)) {
             delete g_LoadedFile.optionsFile;
             g_LoadedFile.optionsFile = new IniFile(path, true);
+            ReportUnreadable(path, g_LoadedFile.optionsFile->ReadStatus());
         }
         EngineOptions_ReadIni(g_LoadedFile.optionsFile);
     }
@@ -111,7 +110,7 @@ void LoadDebugInformation(const char* gameFile) {
     std::memcpy(path + stem, ".zqdebug", sizeof ".zqdebug");
     LoadedGameFile& f = g_LoadedFile;
     size_t size = 0;
-    uint8_t* image = Platform_FileExists(path) ? ReadWholeFile(path, &size) : nullptr;
+    uint8_t* image = ReadWholeFile(path, &size);
     MemoryManager_Free(path);
     if (!image) return;
     const uint8_t* info = nullptr;
@@ -186,6 +185,10 @@ void RunnerLoadGame() {
     g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved);
     MemoryManager_Free(g_GameFile);
     g_GameFile = resolved;
+    // Files beside the game are found whatever the case of their names.
+    char* folder = Path_GetDirectory(g_GameFile);
+    HostFile_SetGameFolder(folder);
+    MemoryManager_Free(folder);
     BuiltinVar_InitWorkingDirectory(g_GameFile);
     g_StartupConsole->Output("ZQG Game launching. Game file: %s\n", g_GameFile);
 
@@ -237,6 +240,7 @@ void FreeGameData() {
     MemoryManager_Free(f.kept);
     delete f.optionsFile;
     f = LoadedGameFile{};
+    HostFile_SetGameFolder(nullptr);
     g_GameHeader = GameHeader{};
     g_LayerRuntime = false;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/Mutex.h"
 
@@ -16,25 +17,18 @@ Mutex& DsLock() {
 CDS_Map** g_maps = nullptr;
 int32_t g_mapSlots = 0;
 
+void* AllocOrDie(size_t bytes, bool clear) {
+    void* block = MemoryManager_Alloc(bytes, __FILE__, __LINE__, clear);
+    if (!block) Engine_OutOfMemoryHandler(bytes);
+    return block;
+}
+
 char* CopyText(const char* text) {
     const size_t length = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-    if (!copy) Engine_OutOfMemoryHandler(length);
-    std::memcpy(copy, text, length);
-    return copy;
+    return static_cast<char*>(std::memcpy(AllocOrDie(length, false), text, length));
 }
 
-void FreeEntry(DsMapEntry& entry) {
-    MemoryManager_Free(entry.key);
-    MemoryManager_Free(entry.text);
-    entry = DsMapEntry{};
-}
-
-CDS_Map* NewMap() {
-    void* block = MemoryManager_Alloc(sizeof(CDS_Map), __FILE__, __LINE__, false);
-    if (!block) Engine_OutOfMemoryHandler(sizeof(CDS_Map));
-    return new (block) CDS_Map();
-}
+CDS_Map* NewMap() { return new (AllocOrDie(sizeof(CDS_Map), false)) CDS_Map(); }
 
 void DeleteMap(CDS_Map* map) {
     map->~CDS_Map();
@@ -43,46 +37,85 @@ void DeleteMap(CDS_Map* map) {
 
 }  // namespace
 
+struct CDS_Map::Node {
+    Node* prev;
+    Node* next;
+    uint32_t hash;
+    DsMapEntry entry;
+};
+
 DsMutexGuard::DsMutexGuard() { DsLock().Lock(); }
 DsMutexGuard::~DsMutexGuard() { DsLock().Unlock(); }
 
+CDS_Map::CDS_Map(int32_t buckets) {
+    if (buckets < 1) buckets = 1;
+    m_mask = buckets - 1;
+    m_buckets = static_cast<Bucket*>(AllocOrDie(sizeof(Bucket) * static_cast<size_t>(buckets), true));
+}
+
 CDS_Map::~CDS_Map() {
     Clear();
-    MemoryManager_Free(m_entries);
+    MemoryManager_Free(m_buckets);
 }
 
-void CDS_Map::AddRealOrString(const char* key, double number, const char* text) {
+bool CDS_Map::AddRealOrString(const char* key, double number, const char* text) {
     if (!key) key = "";
-    DsMapEntry* entry = const_cast<DsMapEntry*>(Find(key));
-    if (entry) {
-        MemoryManager_Free(entry->text);
-        entry->text = nullptr;
-    } else {
-        if (m_count == m_capacity) {
-            const int32_t capacity = m_capacity ? m_capacity * 2 : 8;
-            const size_t bytes = sizeof(DsMapEntry) * static_cast<size_t>(capacity);
-            if (!MemoryManager_ReallocPtr(reinterpret_cast<void**>(&m_entries), bytes, __FILE__, __LINE__))
-                Engine_OutOfMemoryHandler(bytes);
-            m_capacity = capacity;
-        }
-        entry = &m_entries[m_count++];
-        *entry = DsMapEntry{CopyText(key), false, 0.0, nullptr};
-    }
-    entry->isText = text != nullptr;
-    entry->number = text ? 0.0 : number;
-    if (text) entry->text = CopyText(text);
+    if (FindNode(key)) return false;
+    auto* node = static_cast<Node*>(AllocOrDie(sizeof(Node), false));
+    node->hash = CRC32_CalcString(key);
+    node->entry = DsMapEntry{CopyText(key), text != nullptr, text ? 0.0 : number, text ? CopyText(text) : nullptr};
+    // New entries go to the end of their bucket's chain.
+    Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
+    node->prev = bucket.last;
+    node->next = nullptr;
+    (bucket.last ? bucket.last->next : bucket.first) = node;
+    bucket.last = node;
+    ++m_count;
+    return true;
 }
 
-const DsMapEntry* CDS_Map::Find(const char* key) const {
+CDS_Map::Node* CDS_Map::FindNode(const char* key) const {
     if (!key) return nullptr;
-    for (int32_t i = 0; i < m_count; ++i) {
-        if (std::strcmp(m_entries[i].key, key) == 0) return &m_entries[i];
+    const uint32_t hash = CRC32_CalcString(key);
+    for (Node* node = m_buckets[hash & static_cast<uint32_t>(m_mask)].first; node; node = node->next) {
+        if (node->hash == hash && std::strcmp(node->entry.key, key) == 0) return node;
     }
     return nullptr;
 }
 
+const DsMapEntry* CDS_Map::Find(const char* key) const {
+    const Node* node = FindNode(key);
+    return node ? &node->entry : nullptr;
+}
+
+const DsMapEntry* CDS_Map::FirstFrom(int64_t bucket) const {
+    for (; bucket <= m_mask; ++bucket) {
+        if (m_buckets[bucket].first) return &m_buckets[bucket].first->entry;
+    }
+    return nullptr;
+}
+
+const DsMapEntry* CDS_Map::FindFirst() const { return FirstFrom(0); }
+
+const DsMapEntry* CDS_Map::FindNext(const char* key) const {
+    const Node* node = FindNode(key);
+    if (!node) return nullptr;
+    if (node->next) return &node->next->entry;
+    return FirstFrom(static_cast<int64_t>(node->hash & static_cast<uint32_t>(m_mask)) + 1);
+}
+
 void CDS_Map::Clear() {
-    for (int32_t i = 0; i < m_count; ++i) FreeEntry(m_entries[i]);
+    DsMutexGuard guard;
+    for (int64_t b = 0; b <= m_mask; ++b) {
+        for (Node* node = m_buckets[b].first; node;) {
+            Node* next = node->next;
+            MemoryManager_Free(node->entry.key);
+            MemoryManager_Free(node->entry.text);
+            MemoryManager_Free(node);
+            node = next;
+        }
+        m_buckets[b] = Bucket{nullptr, nullptr};
+    }
     m_count = 0;
 }
 

@@ -6,12 +6,12 @@
 #include <bit>
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/Host/System/HostProcess.h"
 #include "engine/Host/System/HostSystem.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -46,6 +46,7 @@ constexpr int64_t kFineSlice = 1000;
 
 std::atomic<int64_t (*)()> g_nowSource{nullptr};
 std::atomic<void (*)(int64_t)> g_sleepSource{nullptr};
+std::atomic<WallClockFn> g_wallClock{nullptr};
 std::atomic<int64_t> g_clockStart{kNotStarted};
 std::atomic<int> g_sleepMargin{10};
 std::atomic<MessagePumpFn> g_messagePump{nullptr};
@@ -72,11 +73,10 @@ void PumpMessages() {
 // ---- Messages ----
 
 int DefaultShowMessage(const char* caption, const char* text) {
-    if (caption && *caption) {
-        std::fprintf(stderr, "%s: %s\n", caption, text ? text : "");
-    } else {
-        std::fprintf(stderr, "%s\n", text ? text : "");
-    }
+    std::string line = caption && *caption ? std::string(caption) + ": " : std::string();
+    line += text ? text : "";
+    line += '\n';
+    HostSystem_WriteStderr(line.data(), line.size());
     return 1;
 }
 
@@ -152,7 +152,17 @@ bool HasUrlScheme(const char* text) {
     return text[i] == ':' && i >= 2;
 }
 
-// ---- Directories ----
+// ---- Files and directories ----
+
+struct TaggedAllocator {
+    const char* tag;
+};
+
+void* AllocateTagged(size_t bytes, void* context) {
+    return MemoryManager_Alloc(bytes, static_cast<TaggedAllocator*>(context)->tag, __LINE__, false);
+}
+
+void ReleaseTagged(void* block, void*) { MemoryManager_Free(block); }
 
 struct DirectoryEntry {
     std::string name;
@@ -287,6 +297,18 @@ void Timing_SetSource(const TimingSource* source) {
     g_clockStart.store(kNotStarted);
 }
 
+int64_t Timing_GetStartReading() {
+    Timing_GetMicroseconds();  // a clock not started yet starts here
+    return g_clockStart.load();
+}
+
+void Timing_SetWallClock(WallClockFn now) { g_wallClock.store(now); }
+
+int64_t Timing_GetWallClockMicros() {
+    auto now = g_wallClock.load();
+    return now ? now() : HostSystem_WallClockMicros();
+}
+
 // ---- Environment and files ------------------------------------------------------------------
 
 char* Platform_GetEnvironmentVariable(const char* name) {
@@ -318,10 +340,19 @@ char* Platform_GetCurrentDirectory() {
     return NewText(buffer.data(), std::strlen(buffer.data()), kTag, __LINE__);
 }
 
-bool Platform_FileExists(const char* path) { return HostSystem_GetFileKind(path) == HostFileKind::File; }
+bool Platform_FileExists(const char* path) { return HostFile_GetInfo(path).kind == HostFileKind::File; }
 
-bool Platform_DirectoryExists(const char* path) {
-    return HostSystem_GetFileKind(path) == HostFileKind::Directory;
+bool Platform_DirectoryExists(const char* path) { return HostFile_GetInfo(path).kind == HostFileKind::Directory; }
+
+uint8_t* Platform_ReadFile(const char* path, size_t maxBytes, const char* tag, size_t* size, HostFileStatus* status) {
+    TaggedAllocator context{tag ? tag : kTag};
+    const HostFileAllocator allocator{AllocateTagged, ReleaseTagged, &context};
+    void* data = nullptr;
+    size_t length = 0;
+    const HostFileStatus result = HostFile_ReadAll(path, maxBytes, allocator, &data, &length);
+    if (status) *status = result;
+    if (size) *size = length;
+    return static_cast<uint8_t*>(data);
 }
 
 bool Platform_CreateDirectory(const char* path) { return HostSystem_MakeDirectory(path); }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Host/System/HostFile.h"
+
 // ---- Time -----------------------------------------------------------------------------------
 void Timer_Init();                                // records the clock's start value
 int64_t Timing_GetMicroseconds();                 // microseconds since Timer_Init
@@ -33,6 +35,14 @@ struct TimingSource {
     void (*sleepMicros)(int64_t microseconds);
 };
 void Timing_SetSource(const TimingSource* source);
+// The source's reading that Timing_GetMicroseconds counts from.
+int64_t Timing_GetStartReading();
+
+// The wall clock: microseconds since 1 January 1970 00:00 UTC, for dates and seeds. Tests set
+// their own; null restores the system's.
+using WallClockFn = int64_t (*)();
+void Timing_SetWallClock(WallClockFn now);
+int64_t Timing_GetWallClockMicros();
 
 // ---- Environment and files ------------------------------------------------------------------
 char* Platform_GetEnvironmentVariable(const char* name);  // new text, or null when unset
@@ -40,8 +50,14 @@ const char* Platform_GetTempDirectory();                  // cached; built once
 bool Platform_IsBigEndian();
 char* Platform_GetCurrentDirectory();                     // new text
 
+// Look-ups in the game's folders ignore case when the exact name is missing (HostFile.h).
 bool Platform_FileExists(const char* path);       // exists and is a regular file
 bool Platform_DirectoryExists(const char* path);
+// A whole file in a new block from the memory manager (tag), with a 0 after its size bytes;
+// null when it cannot be read, with the reason in *status when given. A file larger than
+// maxBytes is refused before anything is allocated.
+uint8_t* Platform_ReadFile(const char* path, size_t maxBytes, const char* tag, size_t* size,
+                           HostFileStatus* status = nullptr);
 bool Platform_CreateDirectory(const char* path);
 bool Platform_CreateDirectoryTree(const char* path);
 bool Platform_DeleteDirectoryTree(const char* path);

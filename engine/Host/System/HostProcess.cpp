@@ -1,5 +1,6 @@
 #include "engine/Host/System/HostProcess.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,16 @@ CrashHandler g_crashHandler = nullptr;
 void OnSignal(int signalNumber, siginfo_t* info, void*) {
     if (g_crashHandler) g_crashHandler(signalNumber, info ? info->si_addr : nullptr);
     _exit(1);
+}
+
+void WriteDescriptor(int fd, const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
 }
 
 }  // namespace
@@ -44,14 +55,10 @@ void HostSystem_InstallCrashHandler(CrashHandler handler) {
     for (int signalNumber : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signalNumber, &action, nullptr);
 }
 
-void HostSystem_WriteStdout(const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(STDOUT_FILENO, text, length);
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
+void HostSystem_WriteStdout(const char* text, size_t length) { WriteDescriptor(STDOUT_FILENO, text, length); }
+void HostSystem_WriteStderr(const char* text, size_t length) { WriteDescriptor(STDERR_FILENO, text, length); }
+
+void HostSystem_FlushStdio() { std::fflush(nullptr); }
 
 void HostSystem_ExitNow(int code) { _exit(code); }
 

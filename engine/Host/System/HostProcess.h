@@ -16,8 +16,12 @@ bool HostSystem_IsWritable(const char* path);
 // context: only async-signal-safe work.
 using CrashHandler = void (*)(int signalNumber, const void* address);
 void HostSystem_InstallCrashHandler(CrashHandler handler);
-// Async-signal-safe write to standard output and process end.
+// Async-signal-safe writes to standard output and standard error, and process end. Nothing
+// is buffered, so no flush is needed.
 void HostSystem_WriteStdout(const char* text, size_t length);
+void HostSystem_WriteStderr(const char* text, size_t length);
+// Writes out what libraries printing through the C library's streams have left buffered.
+void HostSystem_FlushStdio();
 [[noreturn]] void HostSystem_ExitNow(int code);
 
 // Replaces the process with program run with argv (argv[0] first, null-terminated). Returns

@@ -17,25 +17,9 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/Host/System/HostPath.h"
+
 extern char** environ;
-
-namespace {
-
-std::string SystemPath(const char* path) {
-    std::string p = path ? path : "";
-    for (char& c : p) {
-        if (c == '\\') c = '/';
-    }
-    return p;
-}
-
-HostFileKind KindOf(const struct stat& st) {
-    if (S_ISREG(st.st_mode)) return HostFileKind::File;
-    if (S_ISDIR(st.st_mode)) return HostFileKind::Directory;
-    return HostFileKind::Other;
-}
-
-}  // namespace
 
 int64_t HostSystem_MonotonicMicros() {
     timespec ts{};
@@ -58,28 +42,32 @@ void HostSystem_SleepMicros(int64_t microseconds) {
     }
 }
 
-HostFileKind HostSystem_GetFileKind(const char* path) {
-    if (!path) return HostFileKind::None;
-    struct stat st{};
-    if (stat(SystemPath(path).c_str(), &st) != 0) return HostFileKind::None;
-    return KindOf(st);
+int64_t HostSystem_WallClockMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+bool HostSystem_BreakDownTime(int64_t seconds, bool local, struct tm* out) {
+    const time_t t = static_cast<time_t>(seconds);
+    return (local ? localtime_r(&t, out) : gmtime_r(&t, out)) != nullptr;
 }
 
 bool HostSystem_MakeDirectory(const char* path) {
-    return path && mkdir(SystemPath(path).c_str(), 0777) == 0;
+    return path && mkdir(HostPath_ToSystem(path).c_str(), 0777) == 0;
 }
 
 bool HostSystem_RemoveDirectory(const char* path) {
-    return path && rmdir(SystemPath(path).c_str()) == 0;
+    return path && rmdir(HostPath_ToSystem(path).c_str()) == 0;
 }
 
 bool HostSystem_DeleteFile(const char* path) {
-    return path && unlink(SystemPath(path).c_str()) == 0;
+    return path && unlink(HostPath_ToSystem(path).c_str()) == 0;
 }
 
 bool HostSystem_MakeWritable(const char* path) {
     if (!path) return false;
-    const std::string p = SystemPath(path);
+    const std::string p = HostPath_ToSystem(path);
     struct stat st{};
     if (stat(p.c_str(), &st) != 0) return false;
     if (st.st_mode & S_IWUSR) return true;
@@ -88,7 +76,7 @@ bool HostSystem_MakeWritable(const char* path) {
 
 bool HostSystem_ListDirectory(const char* path, HostListVisitor visit, void* context) {
     if (!path || !visit) return false;
-    const std::string dirPath = SystemPath(path);
+    const std::string dirPath = HostPath_ToSystem(path);
     DIR* dir = opendir(dirPath.c_str());
     if (!dir) return false;
     const int dirFd = dirfd(dir);
@@ -105,7 +93,7 @@ bool HostSystem_ListDirectory(const char* path, HostListVisitor visit, void* con
         struct stat st{};
         HostFileKind kind = HostFileKind::None;
         if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            kind = S_ISLNK(st.st_mode) ? HostFileKind::Other : KindOf(st);
+            kind = S_ISLNK(st.st_mode) ? HostFileKind::Other : HostPath_KindOf(st.st_mode);
         }
         if (!visit(context, name, kind)) {
             complete = false;
@@ -127,8 +115,8 @@ const char* HostSystem_GetEnvironment(const char* name) { return name ? std::get
 
 int64_t HostSystem_Spawn(const char* program, const char* const* argv, const char* workingDirectory) {
     if (!program || !*program || !argv) return -1;
-    const std::string prog = SystemPath(program);
-    const std::string dir = SystemPath(workingDirectory);
+    const std::string prog = HostPath_ToSystem(program);
+    const std::string dir = HostPath_ToSystem(workingDirectory);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;

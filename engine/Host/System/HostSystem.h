@@ -1,19 +1,25 @@
-// The operating-system calls behind the engine's support services: clock, sleep, files,
-// directories, environment and child processes. Paths may use '\' or '/'; both reach the
-// system as '/'. Nothing here allocates through the engine's memory manager.
+// The operating-system calls behind the engine's support services: clocks, sleep,
+// directories, environment and child processes (files are in HostFile.h). Paths may use '\' or
+// '/'; both reach the system as '/'. Nothing here allocates through the engine's memory manager.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/Host/System/HostFile.h"
+
+struct tm;
 
 // Monotonic clock in microseconds (arbitrary origin).
 int64_t HostSystem_MonotonicMicros();
 // Sleeps at least the given time; signals do not cut it short. Nothing for t <= 0.
 void HostSystem_SleepMicros(int64_t microseconds);
 
-enum class HostFileKind { None, File, Directory, Other };
-// Kind of what the path names, following symbolic links. Other: devices, pipes, sockets.
-HostFileKind HostSystem_GetFileKind(const char* path);
+// The wall clock: microseconds since 1 January 1970 00:00 UTC.
+int64_t HostSystem_WallClockMicros();
+// Breaks seconds since 1970 down in the system's local time zone or in UTC; false when the
+// calendar cannot hold them.
+bool HostSystem_BreakDownTime(int64_t seconds, bool local, struct tm* out);
 
 bool HostSystem_MakeDirectory(const char* path);
 bool HostSystem_RemoveDirectory(const char* path);  // empty directories only

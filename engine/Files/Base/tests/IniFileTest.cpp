@@ -68,11 +68,16 @@ TEST(IniFile, LoadsFromDiskAndToleratesMissingFile) {
     std::fclose(f);
     IniFile ini(path.c_str(), true);
     EXPECT_TRUE(ini.Loaded());
+    EXPECT_EQ(ini.ReadStatus(), HostFileStatus::Ok);
     EXPECT_EQ(ini.ReadInt("DEFAULT", "Trace", 0), 1);
     std::remove(path.c_str());
 
     IniFile missing(path.c_str(), true);
     EXPECT_FALSE(missing.Loaded());
+    EXPECT_EQ(missing.ReadStatus(), HostFileStatus::NotFound);
+    IniFile folder(testing::TempDir().c_str(), true);
+    EXPECT_FALSE(folder.Loaded());
+    EXPECT_EQ(folder.ReadStatus(), HostFileStatus::NotAFile);
     EXPECT_EQ(missing.ReadInt("DEFAULT", "Trace", 5), 5);
 }
 

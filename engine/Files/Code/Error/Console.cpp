@@ -11,6 +11,8 @@
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/System/HostFile.h"
+#include "engine/Host/System/HostProcess.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -26,23 +28,13 @@ constinit DummyConsole g_dummyConsole;
 
 std::atomic<ConsoleStdoutSink> g_stdoutSink{nullptr};
 
+// Unbuffered: a line is out as soon as it is written, whatever ends the process next.
 void WriteStdout(const char* text, size_t length) {
     if (auto sink = g_stdoutSink.load()) {
         sink(text, length);
     } else {
-        std::fwrite(text, 1, length, stdout);
+        HostSystem_WriteStdout(text, length);
     }
-}
-
-// The log files are opened, written and closed for every line, so nothing is lost when the
-// process ends abruptly.
-void AppendToFile(const char* name, const char* text, size_t length) {
-    std::string path = name;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) return;
-    std::fwrite(text, 1, length, file);
-    std::fclose(file);
 }
 
 // CR-LF and LF-CR pairs become one LF, in place; returns the new length.
@@ -108,13 +100,14 @@ void TConsole::Output(const char* format, ...) {
 
     // No remote debugger is ever connected, so nothing is forwarded to one.
     const char* file = m_debug ? g_DebugOutputFile : g_OutputFile;
-    if (file) AppendToFile(file, line, length);
+    // Opened, written and closed for every line, so nothing is lost when the process ends
+    // abruptly.
+    if (file) HostFile_Append(file, line, length);
 
     if (version2) {
         length = ReducePairs(line, length);
         WriteStdout(line, length);
     }
-    std::fflush(stdout);
 }
 
 TErrStreamConsole::TErrStreamConsole()

@@ -1,7 +1,8 @@
 #include "engine/Files/Code/Error/FatalExit.h"
 
-#include <cstdio>
 #include <cstdlib>
+
+#include "engine/Host/System/HostProcess.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void FatalExit_Exit(int code) {
     if (!nested) {
         for (int i = g_hookCount; i > 0; --i) g_hooks[i - 1]();
     }
-    std::fflush(nullptr);
+    HostSystem_FlushStdio();
     if (g_exit) {
         g_exit(code);
         if (!nested) g_exiting = false;

@@ -1,10 +1,12 @@
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Function/tests/BuiltinTestSupport.h"
+#include "engine/Files/Support/Support.h"
 
 namespace {
 
@@ -137,6 +139,32 @@ TEST_F(RandomBuiltins, RandomizeReturnsTheSeedItSet) {
         const std::string seed = Call(name, {});
         EXPECT_EQ(Call("random_get_seed", {}), seed) << name;
     }
+}
+
+// randomize seeds from the microsecond clock plus the clock's reading at its start; the C
+// generator from the wall clock's seconds. Both clocks are the tests' here.
+TEST_F(RandomBuiltins, SeedsComeFromTheEngineClocks) {
+    static int64_t now = 0;
+    static const TimingSource clock = {[] { return now; }, nullptr};
+    Timing_SetSource(&clock);
+    now = 1000000;
+    Timer_Init();
+    now += 5000000;
+    // t = 5,000,000 + 1,000,000 = 0x005B8D80: (lo + hi) ^ (lo >> 16) ^ (lo << 16).
+    EXPECT_EQ(Call("randomize", {}), "n:2379976155");
+    EXPECT_EQ(Random_GetSeed(), 0x8DDB8DDBu);
+    // As long since start, but a clock that started elsewhere: another seed.
+    Timer_Init();
+    now += 5000000;
+    EXPECT_NE(Random_SeedFromClock(), 0x8DDB8DDBu);
+    Timing_SetSource(nullptr);
+
+    Timing_SetWallClock([] { return int64_t{1709214330999999}; });
+    Random_SeedCGeneratorFromClock();
+    const int drawn = std::rand();
+    std::srand(1709214330u);
+    EXPECT_EQ(drawn, std::rand());
+    Timing_SetWallClock(nullptr);
 }
 
 }  // namespace

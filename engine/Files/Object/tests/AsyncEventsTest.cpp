@@ -29,13 +29,14 @@ std::vector<std::string> g_fired;
 std::vector<int32_t> g_maps;
 std::vector<std::string> g_log;  // callbacks, in order
 
+// The map's entries in its iteration order (buckets of the keys' hashes, not insertion).
 std::string MapText(int32_t index) {
     const CDS_Map* map = DsMap_Get(index);
     if (!map) return "none";
     std::string text;
-    for (int32_t i = 0; i < map->Count(); ++i) {
-        const DsMapEntry* e = map->At(i);
-        text += std::string(i ? " " : "") + e->key + "=" + (e->isText ? e->text : std::to_string(static_cast<int64_t>(e->number)));
+    for (const DsMapEntry* e = map->FindFirst(); e; e = map->FindNext(e->key)) {
+        text += std::string(text.empty() ? "" : " ") + e->key + "=" +
+                (e->isText ? e->text : std::to_string(static_cast<int64_t>(e->number)));
     }
     return text;
 }
@@ -183,8 +184,8 @@ TEST_F(AsyncEvents, PostedMapsBecomeTheirEventsAtTheNextPhase) {
     EXPECT_TRUE(g_fired.empty());
     HandleAsync();
     EXPECT_EQ(g_fired, (std::vector<std::string>{"100001:75", "100001:75"}));
-    EXPECT_EQ(g_log, (std::vector<std::string>{"event event_type=gamepad discovered pad_index=2",
-                                               "event event_type=gamepad lost pad_index=2"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"event pad_index=2 event_type=gamepad discovered",
+                                               "event pad_index=2 event_type=gamepad lost"}));
     for (int32_t map : g_maps) EXPECT_FALSE(DsMap_Exists(map));
     EXPECT_FALSE(DsMap_Exists(2));
     EXPECT_EQ(g_AsyncLoadMap, -1);
@@ -217,7 +218,7 @@ TEST_F(AsyncEvents, DownloadInProgressGetsAProgressMapEveryStep) {
     silent->onResult = nullptr;  // no result callback: no event
     const std::string id = std::to_string(running->id);
     const std::string progress =
-        "event id=" + id + " status=1 url=http://example.invalid/a contentLength=1000 sizeDownloaded=250";
+        "event contentLength=1000 url=http://example.invalid/a id=" + id + " status=1 sizeDownloaded=250";
 
     for (int step = 0; step < 2; ++step) {
         g_log.clear();
@@ -270,27 +271,6 @@ TEST_F(AsyncEvents, QueuedCallsRunFirst) {
     g_log.clear();
     HandleAsync();  // each call runs once
     EXPECT_TRUE(g_log.empty());
-}
-
-TEST(DsMap, SlotsAreReusedAndKeysReplaced) {
-    const int32_t a = DsMap_Create();
-    const int32_t b = DsMap_Create();
-    EXPECT_NE(a, b);
-    DsMap_Get(a)->AddRealOrString("k", 1, nullptr);
-    DsMap_Get(a)->AddRealOrString("k", 0, "text");
-    const DsMapEntry* e = DsMap_Get(a)->Find("k");
-    ASSERT_NE(e, nullptr);
-    EXPECT_TRUE(e->isText);
-    EXPECT_STREQ(e->text, "text");
-    EXPECT_EQ(DsMap_Get(a)->Count(), 1);
-    DsMap_Destroy(a);
-    DsMap_Destroy(a);  // twice: nothing
-    DsMap_Destroy(-1);
-    DsMap_Destroy(1 << 20);
-    EXPECT_FALSE(DsMap_Exists(a));
-    EXPECT_EQ(DsMap_Create(), a);
-    DsMap_DestroyAll();
-    EXPECT_FALSE(DsMap_Exists(b));
 }
 
 }  // namespace

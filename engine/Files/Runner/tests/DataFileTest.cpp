@@ -742,6 +742,20 @@ TEST_F(LoadGameTest, ReadsTheFileAndTheOptionsBesideIt) {
     Timing_SetSleepMargin(10);
 }
 
+// The game's folder is searched without regard to case when an exact name is missing.
+TEST_F(LoadGameTest, FilesBesideTheGameAreFoundWhateverTheirCase) {
+    const Bytes file = GoldenFile();
+    Write("DATA.WIN", file.data(), file.size());
+    const std::string ini = "[DEFAULT]\nTrace=1\n";
+    Write("Options.INI", ini.data(), ini.size());
+    SetGameFile("data.win");
+    RunnerLoadGame();
+    EXPECT_TRUE(Capture::exits.empty());
+    EXPECT_EQ(g_LoadedFile.imageSize, file.size());
+    ASSERT_NE(g_LoadedFile.optionsFile, nullptr);
+    EXPECT_TRUE(g_EngineSettings.trace);
+}
+
 TEST_F(LoadGameTest, SleepMarginFromTheCommandLineKeepsTheIniKeyUnread) {
     const Bytes file = GoldenFile();
     Write("data.win", file.data(), file.size());

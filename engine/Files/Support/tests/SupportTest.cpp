@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/System/tests/TempFolder.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -27,43 +28,11 @@ std::string Take(char* text) {
     return s;
 }
 
-// A fresh folder of the test's own, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/wl_support_XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempFolder() {
-        if (!path_.empty() && Platform_DirectoryExists(path_.c_str())) Platform_DeleteDirectoryTree(path_.c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 void WriteFile(const std::string& path, const char* text = "x") { std::ofstream(path) << text; }
 
 bool Exists(const std::string& path) {
     struct stat st{};
     return lstat(path.c_str(), &st) == 0;
-}
-
-std::set<std::string> Names(const std::string& dir) {
-    std::set<std::string> names;
-    // Uses the plain C library so the check does not lean on the code under test.
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.insert(e->d_name);
-        }
-        closedir(d);
-    }
-    return names;
 }
 
 // Waits until every child of this process has ended (programs started without waiting are
@@ -501,7 +470,7 @@ TEST(DirectoryTreeTest, DeletesContentsButNotWhatLinksPointTo) {
     EXPECT_TRUE(Platform_DeleteDirectoryTree(backslashed.c_str()));
     EXPECT_FALSE(Exists(root));
     EXPECT_TRUE(Exists(outside / "keep"));
-    EXPECT_EQ(Names(outside.path()), std::set<std::string>{"keep"});
+    EXPECT_EQ(outside.Names(), std::set<std::string>{"keep"});
 }
 
 TEST(DirectoryTreeTest, DeleteFailsOnWhatIsNotADirectory) {
@@ -619,7 +588,7 @@ TEST(RunProgramTest, SplitsArgumentsHonouringQuotes) {
         TempFolder tmp;
         ASSERT_FALSE(tmp.path().empty());
         EXPECT_TRUE(Platform_RunProgram("touch", c.arguments, tmp.path().c_str(), true));
-        EXPECT_EQ(Names(tmp.path()), c.files);
+        EXPECT_EQ(tmp.Names(), c.files);
     }
 }
 
@@ -645,7 +614,7 @@ TEST(ShellExecuteTest, RunsTheFileWithParameters) {
     ASSERT_FALSE(tmp.path().empty());
     EXPECT_TRUE(Platform_ShellExecute("touch", "\"from shell execute\"", tmp.path().c_str()));
     WaitForAllChildren();
-    EXPECT_EQ(Names(tmp.path()), std::set<std::string>{"from shell execute"});
+    EXPECT_EQ(tmp.Names(), std::set<std::string>{"from shell execute"});
     EXPECT_FALSE(Platform_ShellExecute("wl-no-such-program", "x", tmp.path().c_str()));
     EXPECT_FALSE(Platform_ShellExecute("", nullptr, nullptr));
     EXPECT_FALSE(Platform_ShellExecute(nullptr, nullptr, nullptr));

@@ -13,6 +13,7 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Function/Date.h"
 #include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/Room/Room.h"
@@ -272,20 +273,21 @@ TEST_F(GlobalVars, CurrentTimeCountsWholeMillisecondsSinceStartUp) {
     Timing_SetSource(nullptr);
 }
 
-TEST_F(GlobalVars, DateFieldsAreInTheirRanges) {
+// The date fields read the engine's wall clock, here 2024-02-29 13:45:30.25 UTC, a Thursday.
+TEST_F(GlobalVars, DateFieldsBreakTheWallClockDown) {
+    Timing_SetWallClock([] { return int64_t{1709214330250000}; });
+    const bool local = g_DateUseLocalTime;
+    g_DateUseLocalTime = false;
     struct Case {
         const char* name;
-        double low, high;
+        double value;
     };
-    const Case cases[] = {{"current_year", 1970, 9999}, {"current_month", 1, 12}, {"current_day", 1, 31},
-                          {"current_weekday", 0, 6},    {"current_hour", 0, 23},  {"current_minute", 0, 59},
-                          {"current_second", 0, 60}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const double v = Read(c.name);
-        EXPECT_GE(v, c.low);
-        EXPECT_LE(v, c.high);
-    }
+    const Case cases[] = {{"current_year", 2024},  {"current_month", 2},   {"current_day", 29},
+                          {"current_weekday", 4}, {"current_hour", 13},   {"current_minute", 45},
+                          {"current_second", 30}};
+    for (const Case& c : cases) EXPECT_EQ(Read(c.name), c.value) << c.name;
+    g_DateUseLocalTime = local;
+    Timing_SetWallClock(nullptr);
 }
 
 }  // namespace
