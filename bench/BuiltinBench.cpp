@@ -1,28 +1,94 @@
-// The math family's string built-ins on long texts (their cost should grow linearly with the
-// text where the operation allows it) and the random generator's calls per second.
+// The call path of a built-in (by registry index, through a game-code wrapper, and the name
+// look-up that binds both at load), the math family's string built-ins on long texts (their
+// cost should grow linearly with the text where the operation allows it) and the random
+// generator's calls per second.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "GameBuiltins.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
-#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Function/Random.h"
+#include "engine/Platform/MemoryManager.h"
 
 namespace {
 
-int32_t IndexOf(const char* name) {
+// The math family registered and the facade's names bound once, as a loaded game has them.
+bool Registered() {
     static const bool registered = [] {
+        MemoryManager_EnablePools();
+        Variable_InitNameTables(16, 16);
+        g_InstanceSlotCount = 16;
+        GlobalObject_Create(16);
         Builtin_Shutdown();
+        InitCallstackFunctions();
         InitMathFunctions();
-        return true;
+        return tsl::LinkGame();
     }();
-    (void)registered;
+    return registered;
+}
+
+int32_t IndexOf(const char* name) {
+    Registered();
     int32_t id = -1;
     Code_FindFunction(name, &id);
     return id;
 }
+
+// ---- The call path -------------------------------------------------------------------------------
+
+void BM_CallThroughRegistry(benchmark::State& state) {
+    const int32_t index = IndexOf("abs");
+    ScriptValue value, result;
+    ScriptValue_SetReal(&value, -2.5);
+    ScriptValue_SetUndefined(&result);
+    ScriptValue* args[] = {&value};
+    for (auto _ : state) {
+        Builtin_CallByIndex(nullptr, nullptr, &result, 1, index, args);
+        benchmark::DoNotOptimize(result.real);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CallThroughRegistry);
+
+void BM_CallThroughWrapper(benchmark::State& state) {
+    if (!Registered()) state.SkipWithError("the facade's names did not bind");
+    static CInstance* self = new CInstance(0, 0, 100001, 0, false);
+    tsl::Frame frame("bench", self, self);
+    const tsl::Value value = -2.5;
+    for (auto _ : state) {
+        tsl::Value r = tsl::abs(value);
+        benchmark::DoNotOptimize(r.Raw()->real);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CallThroughWrapper);
+
+// Binding a name at load: a name registered after 2,100 others.
+void BM_FindFunctionByName(benchmark::State& state) {
+    Registered();
+    static const bool filled = [] {
+        for (int32_t i = 0; i < 2000; ++i) Builtin_Register(("bench_filler_" + std::to_string(i)).c_str(), nullptr, 0);
+        return true;
+    }();
+    (void)filled;
+    int32_t id = -1;
+    for (auto _ : state) {
+        Code_FindFunction("bench_filler_1999", &id);
+        benchmark::DoNotOptimize(id);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FindFunctionByName);
+
+// ---- Strings -------------------------------------------------------------------------------------
 
 // A text of n characters, two bytes each, with "xyz" at the end.
 std::string LongText(int64_t n) {

@@ -57,3 +57,8 @@ void Builtin_CopyResult(ScriptValue* result, const ScriptValue* value) {
 }
 
 void Builtin_SetBool(ScriptValue* result, bool value) { ScriptValue_SetReal(result, value ? 1.0 : 0.0); }
+
+void Builtin_SetReal(ScriptValue* result, double value) {
+    ScriptValue_Free(result);
+    ScriptValue_SetReal(result, value);
+}

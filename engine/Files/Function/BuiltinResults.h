@@ -23,3 +23,5 @@ void ScriptArray_FromItems(ScriptValue* result, int32_t count, const ScriptArray
 void Builtin_CopyResult(ScriptValue* result, const ScriptValue* value);
 // A truth result: the real 1 or 0.
 void Builtin_SetBool(ScriptValue* result, bool value);
+// Releases what the result holds and makes it the real value.
+void Builtin_SetReal(ScriptValue* result, double value);

@@ -131,7 +131,7 @@ int32_t F_Ord_Direct(const char* text) {
 
 // ---- Built-ins --------------------------------------------------------------------------------
 
-void F_StringFormat(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringFormat) {
     if (args[0].Kind() == VALUE_STRING) {
         Builtin_CopyResult(result, &args[0]);
         return;
@@ -156,7 +156,7 @@ void F_StringFormat(ScriptValue* result, CInstance*, CInstance*, int32_t, Script
     SetFromBuilder(result, out);
 }
 
-void F_Chr(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_Chr) {
     const auto cp = static_cast<uint32_t>(Arg_GetInt32(args, 0));
     char text[5] = {};
     char* cursor = text;
@@ -164,30 +164,30 @@ void F_Chr(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* ar
     SetBytes(result, text, cursor - text);
 }
 
-void F_AnsiChar(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_AnsiChar) {
     const char text[2] = {static_cast<char>(Arg_GetInt32(args, 0) & 0xFF), 0};
     ScriptValue_SetString(result, text);
 }
 
-void F_Ord(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_Ord) {
     ScriptValue_SetReal(result, F_Ord_Direct(Arg_GetString(args, 0)));
 }
 
-void F_StringLength(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringLength) {
     ScriptValue_SetReal(result, UTF8_Length(Arg_GetString(args, 0)));
 }
 
-void F_StringByteLength(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringByteLength) {
     ScriptValue_SetReal(result, static_cast<double>(std::strlen(Arg_GetString(args, 0))));
 }
 
-void F_StringPos(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringPos) {
     const char* sub = Arg_GetString(args, 0);
     const char* text = Arg_GetString(args, 1);
     ScriptValue_SetReal(result, UTF8_IndexOf(sub, text) + 1);
 }
 
-void F_StringCount(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringCount) {
     const char* sub = Arg_GetString(args, 0);
     const char* text = Arg_GetString(args, 1);
     const int32_t n = UTF8_Length(sub);
@@ -199,7 +199,7 @@ void F_StringCount(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptV
     ScriptValue_SetReal(result, count);
 }
 
-void F_StringCopy(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringCopy) {
     const char* text = Arg_GetString(args, 0);
     const int32_t position = Arg_GetInt32(args, 1);
     const int32_t count = Arg_GetInt32(args, 2);
@@ -208,24 +208,24 @@ void F_StringCopy(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptVa
     SetBytes(result, start, end - start);
 }
 
-void F_StringCharAt(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringCharAt) {
     const char* text = Arg_GetString(args, 0);
     const char* start = UTF8_Skip(text, FromPosition(Arg_GetInt32(args, 1)));
     SetBytes(result, start, UTF8_Next(start) - start);
 }
 
-void F_StringOrdAt(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringOrdAt) {
     const char* text = Arg_GetString(args, 0);
     const char* at = UTF8_Skip(text, FromPosition(Arg_GetInt32(args, 1)));
     ScriptValue_SetReal(result, *at ? static_cast<double>(UTF8_DecodeChar(&at)) : -1.0);
 }
 
-void F_StringByteAt(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringByteAt) {
     const char* text = Arg_GetString(args, 0);
     ScriptValue_SetReal(result, F_StringByteAt_Direct(text, Arg_GetInt32(args, 1)));
 }
 
-void F_StringSetByteAt(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringSetByteAt) {
     const char* text = Arg_GetString(args, 0);
     const int32_t position = Arg_GetInt32(args, 1);
     const int32_t byte = Arg_GetInt32(args, 2);
@@ -243,7 +243,7 @@ void F_StringSetByteAt(ScriptValue* result, CInstance*, CInstance*, int32_t, Scr
     SetStringAdopt(result, out.Release(), kept);
 }
 
-void F_StringDelete(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringDelete) {
     const char* text = Arg_GetString(args, 0);
     const int32_t position = Arg_GetInt32(args, 1);
     const int32_t count = Arg_GetInt32(args, 2);
@@ -255,7 +255,7 @@ void F_StringDelete(ScriptValue* result, CInstance*, CInstance*, int32_t, Script
     SetStringAdopt(result, copy, static_cast<int64_t>(std::strlen(copy)));
 }
 
-void F_StringInsert(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringInsert) {
     const char* sub = Arg_GetString(args, 0);
     const char* text = Arg_GetString(args, 1);
     const int32_t position = Arg_GetInt32(args, 2);
@@ -268,15 +268,15 @@ void F_StringInsert(ScriptValue* result, CInstance*, CInstance*, int32_t, Script
     SetFromBuilder(result, out);
 }
 
-void F_StringLower(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringLower) {
     MapCase(result, Arg_GetString(args, 0), ToLower);
 }
 
-void F_StringUpper(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringUpper) {
     MapCase(result, Arg_GetString(args, 0), ToUpper);
 }
 
-void F_StringRepeat(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringRepeat) {
     ScriptValue text;
     const bool own = args[0].Kind() != VALUE_STRING;
     if (own) {
@@ -292,15 +292,15 @@ void F_StringRepeat(ScriptValue* result, CInstance*, CInstance*, int32_t, Script
     if (own) ScriptValue_Free(&text);
 }
 
-void F_StringLetters(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringLetters) {
     Filter(result, Arg_GetString(args, 0), IsLetter);
 }
 
-void F_StringDigits(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringDigits) {
     Filter(result, Arg_GetString(args, 0), IsDigit);
 }
 
-void F_StringLettersDigits(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringLettersDigits) {
     Filter(result, Arg_GetString(args, 0), [](unsigned char c) { return IsLetter(c) || IsDigit(c); });
 }
 
@@ -317,15 +317,15 @@ void Replace(ScriptValue* result, ScriptValue* args, bool all) {
 
 }  // namespace
 
-void F_StringReplace(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringReplace) {
     Replace(result, args, false);
 }
 
-void F_StringReplaceAll(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringReplaceAll) {
     Replace(result, args, true);
 }
 
-void F_StringHashToNewline(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+WL_BUILTIN(F_StringHashToNewline) {
     char* printed = nullptr;
     const char* text;
     if (args[0].Kind() == VALUE_STRING) {

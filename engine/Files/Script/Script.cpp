@@ -1,7 +1,6 @@
 #include "engine/Files/Script/Script.h"
 
-#include <cstring>
-
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -11,16 +10,15 @@ constexpr const char* kScriptTag = "Files/Script/Script_Main";
 CScript* g_scripts = nullptr;
 int32_t g_scriptCount = 0;
 int32_t g_scriptCapacity = 0;
+// Each name's last script: a later script of a name replaces the earlier one here.
+NameMap* g_names = nullptr;
 
 }  // namespace
 
 int32_t Script_Find(const char* name) {
-    if (!name) return -1;
-    // A later script of the same name wins.
-    for (int32_t i = g_scriptCount - 1; i >= 0; --i) {
-        if (g_scripts[i].name && std::strcmp(g_scripts[i].name, name) == 0) return i;
-    }
-    return -1;
+    if (!name || !g_names) return -1;
+    const int32_t at = g_names->Find(name);
+    return at < 0 ? -1 : g_names->entries[at].slot;
 }
 
 CScript* Script_Get(int32_t index) {
@@ -40,10 +38,16 @@ int32_t Script_Add(const char* name, const ScriptTableEntry* compiled, int32_t c
         g_scriptCapacity = capacity;
     }
     g_scripts[g_scriptCount] = CScript{name, compiled, codeIndex};
+    if (name) {
+        if (!g_names) g_names = new NameMap(NAME_MAP_INITIAL_CAPACITY);
+        g_names->Insert(name, g_scriptCount);
+    }
     return g_scriptCount++;
 }
 
 void Script_Reset() {
+    delete g_names;
+    g_names = nullptr;
     MemoryManager_Free(g_scripts);
     g_scripts = nullptr;
     g_scriptCount = 0;

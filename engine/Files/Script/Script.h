@@ -8,12 +8,12 @@ struct ScriptTableEntry;
 
 class CScript {
 public:
-    const char* name;                   // the link record's text
+    const char* name;                   // the link record's text; Script_Find maps it as added
     const ScriptTableEntry* compiled;   // {name, function}: the native script
     int32_t codeIndex;                  // its code record; negative when it has no code
 };
 
-// The index of the script with this name, searching from the last script down; -1 when none.
+// The index of the last script added with this name; -1 when none.
 int32_t Script_Find(const char* name);
 // Null outside the table.
 CScript* Script_Get(int32_t index);

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Extension/Extension.h"
-#include "engine/Files/IO/InputBuiltins.h"
 #include "engine/Files/Function/MathFunctions.h"
+#include "engine/Files/Graphics/Device/VertexFormat.h"
+#include "engine/Files/IO/InputBuiltins.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -20,13 +22,16 @@ constexpr int32_t kRegistryGrowth = 500;
 BuiltinFunctionEntry* g_entries = nullptr;
 int32_t g_count = 0;
 int32_t g_capacity = 0;
+// Each name's first entry: later entries of a name never shadow it.
+NameMap* g_names = nullptr;
 
 using BuiltinRegistrar = void (*)();
 
 // One registration step: the step name written before it (null: none) and the family's
 // registrar. A family that does not exist yet has a null registrar; its step name is still
-// written, so the log keeps its shape as families arrive. A family plugs in by declaring its
-// Init<Family>Functions in its own area's header and naming it in its entry here.
+// written, so the log keeps its shape as families arrive. A family plugs in by listing its
+// built-ins in a table (BuiltinFamily.h), declaring its Init<Family>Functions in its own area's
+// header and naming it in its entry here.
 struct RegistrationStep {
     const char* stepName;
     BuiltinRegistrar registrar;
@@ -53,7 +58,7 @@ const RegistrationStep kTSLSteps[] = {
     {nullptr, nullptr},         // InitVertexBufferFunctions
     {"Networking..", nullptr},  // InitNetworkFunctions
     {"Shaders..", nullptr},     // InitShaderFunctions
-    {nullptr, nullptr},         // InitVertexFormatFunctions
+    {nullptr, InitVertexFormatFunctions},
     {nullptr, nullptr},         // InitSteamFunctions
     {nullptr, nullptr},         // InitPushFunctions
     {"Quorrin..", IO_RegisterPlatformInputFunctions},  // InitPlatformFunctions
@@ -74,10 +79,9 @@ void Grow() {
 }
 
 int32_t FindBuiltin(const char* name) {
-    for (int32_t i = 0; i < g_count; ++i) {
-        if (std::strcmp(g_entries[i].name, name) == 0) return i;
-    }
-    return -1;
+    if (!g_names) return -1;
+    const int32_t at = g_names->Find(name);
+    return at < 0 ? -1 : g_names->entries[at].slot;
 }
 
 }  // namespace
@@ -92,6 +96,8 @@ void Builtin_Register(const char* name, BuiltinFunction function, int32_t argume
     entry.function = function;
     entry.argumentCount = argumentCount;
     entry.reserved = -1;
+    if (!g_names) g_names = new NameMap(NAME_MAP_INITIAL_CAPACITY);
+    if (g_names->Find(entry.name) < 0) g_names->Insert(entry.name, g_count - 1);
 }
 
 void Builtin_Replace(const char* name, BuiltinFunction function) {
@@ -113,6 +119,8 @@ int32_t Builtin_Count() { return g_count; }
 int32_t Builtin_Capacity() { return g_capacity; }
 
 void Builtin_Shutdown() {
+    delete g_names;
+    g_names = nullptr;
     MemoryManager_Free(g_entries);
     g_entries = nullptr;
     g_count = 0;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/Files/Buffer/IBuffer.h"
-#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/BuiltinRows.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -133,7 +133,13 @@ void F_DebugGetCallstack(ScriptValue* result, CInstance*, CInstance*, int32_t, S
     if (text != inlineText) MemoryManager_Free(text);
 }
 
-void InitCallstackFunctions() { Builtin_Register("debug_get_callstack", F_DebugGetCallstack, 0); }
+namespace {
+const BuiltinRow kCallstackRows[] = {
+#include "engine/Files/Code/Compiled/CallstackBuiltins.def"
+};
+}  // namespace
+
+void InitCallstackFunctions() { Builtin_RegisterRows(kCallstackRows); }
 
 const char* VM_CallstackText() { return ""; }
 

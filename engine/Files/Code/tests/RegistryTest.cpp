@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/BuiltinRows.h"
 #include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Script/Script.h"
 
 namespace {
@@ -93,6 +95,28 @@ TEST_F(RegistryTest, DuplicateNamesKeepBothAndTheFirstWins) {
     EXPECT_EQ(Entry(1)->function, BuiltinA);
 }
 
+TEST_F(RegistryTest, TheFirstEntryOfANameWinsAcrossGrowthAndShutdown) {
+    for (int32_t i = 0; i < 600; ++i) {
+        const bool dup = i == 10 || i == 550;
+        Builtin_Register(dup ? "dup" : ("f" + std::to_string(i)).c_str(), dup ? BuiltinA : BuiltinB, i);
+    }
+    EXPECT_EQ(Find("dup"), 10);
+    Builtin_Replace("dup", BuiltinC);
+    EXPECT_EQ(Entry(10)->function, BuiltinC);
+    EXPECT_EQ(Entry(550)->function, BuiltinA);
+
+    // A cut name is found by the 63 characters it kept.
+    Builtin_Register(std::string(70, 'x').c_str(), BuiltinA, 0);
+    EXPECT_EQ(Find(std::string(63, 'x').c_str()), 600);
+    EXPECT_EQ(Find(std::string(70, 'x').c_str()), -1);
+
+    Builtin_Shutdown();
+    EXPECT_EQ(Find("dup"), -1);
+    Builtin_Register("other", BuiltinA, 0);
+    Builtin_Register("dup", BuiltinB, 0);
+    EXPECT_EQ(Find("dup"), 1);
+}
+
 TEST_F(RegistryTest, ScriptsShadowBuiltinsAndTheLastScriptWins) {
     Builtin_Register("abs", BuiltinA, 1);
     Builtin_Register("jump", BuiltinA, 0);
@@ -108,6 +132,14 @@ TEST_F(RegistryTest, ScriptsShadowBuiltinsAndTheLastScriptWins) {
         {"abs", 0}, {"jump", 100002}, {"walk", 100000}, {"Abs", -1}, {"nothing", -1}, {"", -1}, {nullptr, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Find(c.name), c.id) << (c.name ? c.name : "(null)");
+
+    // A script without a name is never found; a reset forgets every name.
+    Script_Add(nullptr, nullptr, 3);
+    EXPECT_EQ(Script_Find("jump"), 2);
+    Script_Reset();
+    EXPECT_EQ(Find("jump"), 1);
+    Script_Add("abs", nullptr, 0);
+    EXPECT_EQ(Find("abs"), 100000);
 }
 
 TEST_F(RegistryTest, GetEntryOutsideTheRegistryLeavesOutputsUntouched) {
@@ -130,6 +162,83 @@ TEST_F(RegistryTest, GetEntryOutsideTheRegistryLeavesOutputsUntouched) {
     EXPECT_EQ(std::string(entry->name), "b");
     EXPECT_EQ(function, BuiltinB);
     EXPECT_EQ(count, -1);
+}
+
+// ---- Writing a family ----------------------------------------------------------------------
+
+// What the last call of Recorder saw: its count, its argument block and the kinds of the
+// first three values in it.
+struct Seen {
+    int32_t argc = -9;
+    ScriptValue* args = nullptr;
+    uint32_t kinds[3] = {};
+};
+Seen g_seen;
+
+void Recorder(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    g_seen.argc = argc;
+    g_seen.args = args;
+    for (int32_t i = 0; i < 3; ++i) g_seen.kinds[i] = args[i].Kind();
+}
+
+TEST(BuiltinFamily, MissingArgumentsReadAsUndefinedAndTheCountStaysTheCallers) {
+    const BuiltinFunction reading = Builtin_Reading<Recorder, 3>();
+    ScriptValue given[3];
+    for (ScriptValue& v : given) ScriptValue_SetReal(&v, 1);
+    struct Case {
+        int32_t argc;
+        uint32_t kinds[3];
+    };
+    const Case cases[] = {
+        {0, {VALUE_UNDEFINED, VALUE_UNDEFINED, VALUE_UNDEFINED}},
+        {1, {VALUE_REAL, VALUE_UNDEFINED, VALUE_UNDEFINED}},
+        {2, {VALUE_REAL, VALUE_REAL, VALUE_UNDEFINED}},
+        {3, {VALUE_REAL, VALUE_REAL, VALUE_REAL}},
+    };
+    for (const Case& c : cases) {
+        reading(nullptr, nullptr, nullptr, c.argc, c.argc ? given : nullptr);
+        EXPECT_EQ(g_seen.argc, c.argc);
+        for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(g_seen.kinds[i], c.kinds[i]) << c.argc << " " << i;
+    }
+    // A full call reaches the function with the caller's own block.
+    EXPECT_EQ(g_seen.args, given);
+}
+
+TEST(BuiltinFamily, TableLinesBecomeRowsInOrder) {
+    const BuiltinRow rows[] = {
+        BUILTIN(reads_two, Recorder, 2)
+        BUILTIN_KEYWORD(bool, Recorder, 1)
+        BUILTIN(any_count, Recorder, -1)
+        BUILTIN_READS(reads_what_is_given, Recorder, 3, 0)
+        BUILTIN_READS(reads_more, Recorder, 1, 2)
+    };
+    struct Expected {
+        const char* name;
+        int32_t count;
+        bool padded;
+    };
+    const Expected expected[] = {
+        {"reads_two", 2, true}, {"bool", 1, true}, {"any_count", -1, false},
+        {"reads_what_is_given", 3, false}, {"reads_more", 1, true},
+    };
+    ASSERT_EQ(std::size(rows), std::size(expected));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_STREQ(rows[i].name, expected[i].name);
+        EXPECT_EQ(rows[i].argumentCount, expected[i].count) << expected[i].name;
+        EXPECT_EQ(rows[i].function != &Recorder, expected[i].padded) << expected[i].name;
+    }
+    EXPECT_EQ(rows[0].function, (Builtin_Reading<Recorder, 2>()));  // one padded function per read count
+
+    Builtin_Shutdown();
+    Builtin_RegisterRows(rows);
+    ASSERT_EQ(Builtin_Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+        BuiltinFunctionEntry* entry = nullptr;
+        Builtin_GetEntry(i, &entry, nullptr, nullptr);
+        EXPECT_STREQ(entry->name, rows[i].name);
+        EXPECT_EQ(entry->function, rows[i].function);
+    }
+    Builtin_Shutdown();
 }
 
 // Every line a console is given, in order.

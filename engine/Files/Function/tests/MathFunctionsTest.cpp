@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Function/ArrayFunctions.h"
 #include "engine/Files/Function/BuiltinResults.h"
+#include "engine/Files/Function/GeometryFunctions.h"
 #include "engine/Files/Function/tests/BuiltinTestSupport.h"
 
 namespace {

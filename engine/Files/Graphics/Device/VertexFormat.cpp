@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/BuiltinRows.h"
 #include "engine/Files/Code/Object/ChainedHash.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -43,7 +43,7 @@ void Add(const char* name, int32_t type, int32_t usage) {
     g_nextBit <<= 1;
 }
 
-void F_VertexFormatBegin(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue*) {
+WL_BUILTIN(F_VertexFormatBegin) {
     ScriptValue_SetReal(result, -1);
     if (argc != 0) {
         Error_Report("vertex_format_begin(): Illegal argument count", false);
@@ -57,7 +57,7 @@ void F_VertexFormatBegin(ScriptValue* result, CInstance*, CInstance*, int32_t ar
     g_nextBit = 1;
 }
 
-void F_VertexFormatDelete(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+WL_BUILTIN(F_VertexFormatDelete) {
     if (argc < 1) return;
     const int32_t handle = static_cast<int32_t>(Arg_GetUInt32(args, 0));
     GR_Batch_Flush();
@@ -68,7 +68,7 @@ void F_VertexFormatDelete(ScriptValue*, CInstance*, CInstance*, int32_t argc, Sc
     FreeFormat(f);
 }
 
-void F_VertexFormatEnd(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+WL_BUILTIN(F_VertexFormatEnd) {
     if (!g_building) {
         Error_Report("vertex_format_end(): Can't end format, you haven't started one yet.", false);
         return;
@@ -82,19 +82,19 @@ void F_VertexFormatEnd(ScriptValue* result, CInstance*, CInstance*, int32_t, Scr
     ScriptValue_SetReal(result, f->handle);
 }
 
-void F_AddPosition(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+WL_BUILTIN(F_AddPosition) {
     Add("vertex_format_add_position", 2, 1);
 }
-void F_AddPosition3D(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+WL_BUILTIN(F_AddPosition3D) {
     Add("vertex_format_add_position_3d", 3, 1);
 }
-void F_AddColour(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) { Add("vertex_format_add_colour", 5, 2); }
-void F_AddNormal(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) { Add("vertex_format_add_normal", 3, 3); }
-void F_AddTexcoord(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+WL_BUILTIN(F_AddColour) { Add("vertex_format_add_colour", 5, 2); }
+WL_BUILTIN(F_AddNormal) { Add("vertex_format_add_normal", 3, 3); }
+WL_BUILTIN(F_AddTexcoord) {
     Add("vertex_format_add_textcoord", 2, 4);
 }
 
-void F_AddCustom(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+WL_BUILTIN(F_AddCustom) {
     if (argc < 2) return;
     const int32_t type = Arg_GetInt32(args, 0);
     int32_t usage = Arg_GetInt32(args, 1);
@@ -162,16 +162,10 @@ void VertexFormat_FreeAll() {
     g_nextSerial = 0;
 }
 
-void InitVertexFormatFunctions() {
-    Builtin_Register("vertex_format_begin", F_VertexFormatBegin, 0);
-    Builtin_Register("vertex_format_delete", F_VertexFormatDelete, 1);
-    Builtin_Register("vertex_format_end", F_VertexFormatEnd, 0);
-    Builtin_Register("vertex_format_add_position", F_AddPosition, 0);
-    Builtin_Register("vertex_format_add_position_3d", F_AddPosition3D, 0);
-    Builtin_Register("vertex_format_add_colour", F_AddColour, 0);
-    Builtin_Register("vertex_format_add_color", F_AddColour, 0);
-    Builtin_Register("vertex_format_add_normal", F_AddNormal, 0);
-    Builtin_Register("vertex_format_add_textcoord", F_AddTexcoord, 0);
-    Builtin_Register("vertex_format_add_texcoord", F_AddTexcoord, 0);
-    Builtin_Register("vertex_format_add_custom", F_AddCustom, 2);
-}
+namespace {
+const BuiltinRow kVertexFormatRows[] = {
+#include "engine/Files/Graphics/Device/VertexFormatBuiltins.def"
+};
+}  // namespace
+
+void InitVertexFormatFunctions() { Builtin_RegisterRows(kVertexFormatRows); }

@@ -1,0 +1,73 @@
+// A running game calls built-ins of the families its data file's header registers, through
+// the wrappers generated from the same tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builtins/VertexFormat.h"
+#include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Graphics/Device/VertexFormat.h"
+#include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
+
+namespace {
+
+// What the game's code left, read by the test.
+tsl::Value g_format;
+
+// Create event of objFormat:
+// vertex_format_begin(); vertex_format_add_position(); vertex_format_add_colour();
+// format = vertex_format_end();
+TSL_CODE(FormatCreate, "tsl_Object_objFormat_Create_0") {
+    tsl::vertex_format_begin();
+    tsl::vertex_format_add_position();
+    tsl::vertex_format_add_colour();
+    g_format = tsl::vertex_format_end();
+}
+
+// One room holding one objFormat (instance 100001), whose Create event is code entry 0.
+std::vector<uint8_t> FormatGame() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 14;
+    header.projectName = "Formats";
+    header.roomOrder = {0};
+    datafile::WriteHeader(w, header);
+    datafile::ObjectDef object;
+    object.name = "objFormat";
+    object.events.resize(1);
+    object.events[0] = {{0, 0}};
+    datafile::WriteObjects(w, {object}, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = "rmFormats";
+    datafile::RoomInstanceDef placed;
+    placed.object = 0;
+    placed.id = 100001;
+    rooms[0].instances = {placed};
+    datafile::WriteRooms(w, rooms, header.version);
+    return w.Finish();
+}
+
+TEST(BuiltinFamilyGame, ARunningGameBuildsAVertexFormat) {
+    const std::vector<uint8_t> image = FormatGame();
+    BuiltinVar_Init();
+    Harness_SetGame(tsl::RegisterGame());
+    ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_MessageText() << Harness_ErrorText();
+    EXPECT_EQ(std::string(Harness_ErrorText()), "");
+    const VertexFormat* made = VertexFormat_Find(g_format.Int32());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->elementCount, 2);
+    EXPECT_EQ(made->stride, 12);  // a 2D position and a packed colour
+    Harness_Stop();
+    Harness_SetGame(nullptr);
+    VertexFormat_FreeAll();
+    BuiltinVar_Shutdown();
+}
+
+}  // namespace
