@@ -10,6 +10,7 @@
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"
 #include "tools/datafile/DataFileWriter.h"
@@ -352,7 +353,8 @@ TEST_F(RoomTableTest, DamagedChunkFailsTheLoad) {
         std::memcpy(image_.data() + c.at, &c.value, 4);
         const Bytes damaged = image_;
         g_GameHeader.formatVersion = 14;
-        EXPECT_FALSE(Room_Load(image_.data() + chunk, chunkLength, image_.data(), image_.size())) << c.what;
+        CChunkReader reader(image_.data(), image_.size(), Word(image_.data() + chunk - 8), chunk, chunkLength);
+        EXPECT_FALSE(Room_LoadChunk(reader)) << c.what;
         EXPECT_EQ(Room_Count(), 0) << c.what;
         // Checked before anything is patched (the empty instance list of room 2, code words).
         EXPECT_EQ(image_, damaged) << c.what;

@@ -6,6 +6,8 @@
 
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/ChunkReader.h"
+#include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "tools/datafile/DataFileWriter.h"
@@ -296,8 +298,8 @@ TEST_F(SpriteTest, NoWordOfTheChunkLeadsOutsideTheFile) {
         for (size_t at = sprt; at + 4 <= sprt + length; at += 4) {
             Bytes bad = good;
             SetWord(bad, at, value);
-            const char* why = nullptr;
-            if (Sprite_Load(bad.data(), bad.size(), static_cast<uint32_t>(sprt), length, &why)) {
+            CChunkReader reader(bad.data(), bad.size(), Word(bad, sprt - 8), static_cast<uint32_t>(sprt), length);
+            if (Sprite_LoadChunk(reader)) {
                 for (int32_t i = 0; i < Sprite_GetCount(); ++i) {
                     const CSprite* s = Sprite_Get(i);
                     if (!s || !s->frames || s->kind != SPRITE_BITMAP) continue;
@@ -307,7 +309,7 @@ TEST_F(SpriteTest, NoWordOfTheChunkLeadsOutsideTheFile) {
                     }
                 }
             } else {
-                EXPECT_NE(why, nullptr);
+                EXPECT_FALSE(reader.Ok());
             }
             Sprite_Init();
         }
@@ -369,26 +371,12 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
     const Bytes good = Game(GameOptions{});
     struct Chunk {
         const char* tag;
-        bool (*load)(Bytes& image, size_t at, uint32_t length, const char** why);
+        ChunkReadFunction load;
         uint32_t words;  // how many leading words to vary
     };
-    const Chunk chunks[] = {
-        {"TXTR",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return Texture_LoadChunk(b.data(), b.size(), static_cast<uint32_t>(at), length, true, why);
-         },
-         16},
-        {"TGIN",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return TextureGroup_Load(b.data(), b.size(), static_cast<uint32_t>(at), length, why);
-         },
-         64},
-        {"EMBI",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return EmbeddedImage_Load(b.data(), b.size(), static_cast<uint32_t>(at), length, why);
-         },
-         64},
-    };
+    const Chunk chunks[] = {{"TXTR", Texture_LoadChunk, 16}, {"TGIN", TextureGroup_LoadChunk, 64},
+                            {"EMBI", EmbeddedImage_LoadChunk, 64}};
+    g_GameHeader.version2 = true;
     for (const Chunk& c : chunks) {
         const size_t at = ChunkPayload(good, c.tag);
         ASSERT_NE(at, 0u) << c.tag;
@@ -397,10 +385,10 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
             for (uint32_t w = 0; w < c.words && 4 * w + 4 <= length; ++w) {
                 Bytes bad = good;
                 SetWord(bad, at + 4 * w, value);
-                const char* why = "unset";
-                if (!c.load(bad, at, length, &why) && why) {
-                    EXPECT_STRNE(why, "unset") << c.tag;
-                }
+                CChunkReader reader(bad.data(), bad.size(), Word(bad, at - 8), static_cast<uint32_t>(at), length);
+                // A refused version reads nothing and is no damage.
+                const bool read = c.load(reader);
+                EXPECT_EQ(read, reader.Ok()) << c.tag;
                 if (const TexturePageEntry* e = EmbeddedImage_Find("pt_shape_ring", false)) {
                     EXPECT_LE(reinterpret_cast<const uint8_t*>(e) + 22, bad.data() + bad.size());
                 }
@@ -408,6 +396,7 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
             }
         }
     }
+    g_GameHeader = GameHeader{};
 }
 
 }  // namespace
