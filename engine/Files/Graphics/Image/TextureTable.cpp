@@ -324,7 +324,7 @@ bool TextureGroup_LoadChunk(CChunkReader& r) {
         g->tilesets = lists[4].Data();
         g_groups.Append(g, name);
     }
-    return true;
+    return r.Ok();
 }
 
 void TextureGroup_RemapTextures() {
@@ -364,7 +364,7 @@ bool EmbeddedImage_LoadChunk(CChunkReader& r) {
         if (entry.Offset() % alignof(TexturePageEntry) != 0) return r.Damaged("image entry misaligned");
         g_embedded.Append(entry.Data(), name);
     }
-    return true;
+    return r.Ok();
 }
 
 const TexturePageEntry* EmbeddedImage_Find(const char* name, bool bySubstring) {
