@@ -1,16 +1,16 @@
-// Layers built from the room data, copied from room to room, and their per-step update.
+// Layers of whole rooms: built from the room data, copied from room to room, prepared when
+// the room starts and freed.
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Layer.h"
+#include "engine/Files/Room/LayerLinks.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -227,21 +227,6 @@ CLayerElement* CopyElement(const CLayerElement* from) {
     return to;
 }
 
-void AdvanceImage(float* imageIndex, float imageSpeed, int32_t speedType, int32_t sprite, double fps) {
-    if (speedType == 1) {
-        *imageIndex += imageSpeed;
-    } else if (fps != 0.0) {
-        *imageIndex += static_cast<float>(imageSpeed / fps);
-    }
-    SpriteCollisionInfo info;
-    const float n = Sprite_GetCollisionInfo(sprite, &info) ? static_cast<float>(info.frameCount) : 0.0f;
-    if (*imageIndex >= n) {
-        *imageIndex -= n;
-    } else if (*imageIndex < 0.0f) {
-        *imageIndex += n;
-    }
-}
-
 }  // namespace
 
 void Room_BuildLayers(CRoom* room, const RoomRecordList* records, const uint8_t* base, size_t size) {
@@ -311,23 +296,50 @@ void Room_CopyLayers(CRoom* room, const CRoom* source) {
     }
 }
 
-void Room_UpdateLayers(CRoom* room) {
+// ---- Whole rooms ----
+
+void Room_PrepareLayers(CRoom* room) {
     if (!g_LayerRuntime || !room) return;
-    const double fps = CFrameTimer::GetFPS();
-    for (CLayer* layer = room->layers.first; layer; layer = layer->next) {
-        layer->x += layer->hspeed;
-        layer->y += layer->vspeed;
-        for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-            if (e->type == LAYER_ELEMENT_BACKGROUND) {
-                if (LayerBackgroundData* b = static_cast<CBackgroundElement*>(e)->data) {
-                    AdvanceImage(&b->imageIndex, b->imageSpeed, b->speedType, b->sprite, fps);
-                }
-            } else if (e->type == LAYER_ELEMENT_SPRITE) {
-                auto* s = static_cast<CSpriteElement*>(e);
-                AdvanceImage(&s->imageIndex, s->imageSpeed, s->speedType, s->sprite, fps);
-            } else if (e->type == LAYER_ELEMENT_INSTANCE) {
-                if (LayerElement_InstanceDeactivated(e)) break;
-            }
+    // Preparing an instance element may discard another element, so the walk goes over a
+    // snapshot and skips records that went back to their pool.
+    int32_t total = 0;
+    for (CLayer* l = room->layers.first; l; l = l->next) total += l->elements.count;
+    if (total > 0) {
+        auto** all = static_cast<CLayerElement**>(
+            MemoryManager_Alloc(sizeof(CLayerElement*) * static_cast<size_t>(total), kTag, __LINE__, false));
+        int32_t n = 0;
+        for (CLayer* l = room->layers.first; l; l = l->next) {
+            for (CLayerElement* e = l->elements.first; e && n < total; e = e->next) all[n++] = e;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            CLayerElement* e = all[i];
+            if (e->id != -1 && e->layer && !e->prepared) Element_Prepare(room, e->layer, e);
+        }
+        MemoryManager_Free(all);
+    }
+    ChainedHashIterator it{0, nullptr, &g_InstanceIdMap};
+    while (CInstance* inst = g_InstanceIdMap.IterNext(&it)) Layer_AddInstance(room, inst);
+    for (CLayer* l = room->layers.first; l; l = l->next) Layer_SortDeactivatedToEnd(l);
+}
+
+void Room_UnprepareLayers(CRoom* room) {
+    if (room) {
+        for (CLayer* l = room->layers.first; l; l = l->next) {
+            for (CLayerElement* e = l->elements.first; e; e = e->next) Element_Unprepare(e);
         }
     }
+    Layer_DeleteScriptInstance();
+}
+
+void Room_FreeLayers(CRoom* room) {
+    if (!room) return;
+    while (CLayer* layer = room->layers.first) {
+        while (CLayerElement* e = layer->elements.first) Element_Remove(room, layer, e, false);
+        Room_UnlinkLayer(room, layer);
+        Layer_Free(layer);
+    }
+    room->layerMap.Release();
+    room->elementMap.Release();
+    room->instanceElementMap.Release();
+    room->lastElement = nullptr;
 }
