@@ -282,6 +282,16 @@ TEST_F(RoomTableTest, FindComparesNamesExactly) {
     for (const auto& c : cases) EXPECT_EQ(Room_Find(c.name), c.index) << (c.name ? c.name : "null");
 }
 
+TEST_F(RoomTableTest, DuplicateNamesFindTheLowestIndex) {
+    std::vector<datafile::RoomDef> rooms(3);
+    rooms[0].name = "rmFirst";
+    rooms[1].name = "rmDup";
+    rooms[2].name = "rmDup";
+    Start(Game(rooms));
+    EXPECT_EQ(Room_Find("rmDup"), 1);
+    EXPECT_STREQ(Room_GetName(2), "rmDup");
+}
+
 TEST_F(RoomTableTest, PlayOrderWalksForwardAndBack) {
     const struct {
         std::vector<int32_t> order;

@@ -47,6 +47,7 @@ struct GameOptions {
     uint32_t major = 2;
     int16_t strayPage = -1;  // an extra TPAG entry naming this TXTR position
     bool groups = true;
+    bool duplicateNames = false;  // a second sprite, group and embedded image for names in use
 };
 
 // Sprites 0 hero (4 frames, one shared mask), 1 absent, 2 unnamed (2 frames, 2 masks),
@@ -111,7 +112,9 @@ Bytes Game(const GameOptions& o) {
         entries.push_back(stray);
     }
     std::vector<datafile::Label> labels = datafile::WriteTexturePageEntries(w, entries);
-    datafile::WriteSprites(w, SampleSprites(layerRuntime), labels, layerRuntime);
+    std::vector<SpriteDef> sprites = SampleSprites(layerRuntime);
+    if (o.duplicateNames) sprites[4].name = "sprShape";
+    datafile::WriteSprites(w, sprites, labels, layerRuntime);
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmOnly";
     datafile::WriteRooms(w, rooms, header.version);
@@ -120,7 +123,9 @@ Bytes Game(const GameOptions& o) {
         group.name = "grpMain";
         group.texturePages = {0};
         group.sprites = {0, 2};
-        datafile::WriteTextureGroups(w, {group});
+        datafile::TextureGroupDef second;
+        second.name = "grpMain";
+        datafile::WriteTextureGroups(w, o.duplicateNames ? std::vector{group, second} : std::vector{group});
     }
     std::vector<datafile::TextureDef> textures;
     for (const datafile::RgbaImage& page : packed.pages) {
@@ -129,7 +134,9 @@ Bytes Game(const GameOptions& o) {
         textures.push_back(t);
     }
     datafile::WriteTextures(w, textures, layerRuntime);
-    datafile::WriteEmbeddedImages(w, {{"pt_shape_disk_big", 0}, {"pt_shape_ring", 1}}, labels);
+    std::vector<datafile::EmbeddedImageDef> embedded = {{"pt_shape_disk_big", 0}, {"pt_shape_ring", 1}};
+    if (o.duplicateNames) embedded.push_back({"pt_shape_ring", 2});
+    datafile::WriteEmbeddedImages(w, embedded, labels);
     return w.Finish();
 }
 
@@ -241,6 +248,23 @@ TEST_F(SpriteTest, GroupsAndEmbeddedImages) {
     ASSERT_TRUE(Start(image)) << Harness_MessageText();
     EXPECT_EQ(TextureGroup_Count(), 0);
     EXPECT_TRUE(Sprite_Exists(0));
+}
+
+// Sprites find the one named last, and lose the name with it; groups and embedded images find
+// the first.
+TEST_F(SpriteTest, DuplicateNamesFollowEachTablesRule) {
+    GameOptions o;
+    o.duplicateNames = true;
+    ASSERT_TRUE(Start(Game(o))) << Harness_MessageText();
+    EXPECT_EQ(Sprite_Find("sprShape"), 4);
+    EXPECT_TRUE(Sprite_Delete(4));
+    EXPECT_EQ(Sprite_Find("sprShape"), -1);
+    EXPECT_STREQ(Sprite_GetName(3), "sprShape");
+    ASSERT_EQ(TextureGroup_Count(), 2);
+    ASSERT_NE(TextureGroup_Find("grpMain"), nullptr);
+    EXPECT_EQ(TextureGroup_Find("grpMain")->textureCount, 1);
+    EXPECT_EQ(EmbeddedImage_Find("pt_shape_ring", false), Sprite_Get(0)->frames[1]);
+    EXPECT_EQ(EmbeddedImage_Find("ring", true), Sprite_Get(0)->frames[1]);
 }
 
 TEST_F(SpriteTest, PageIndexOutsideTheTexturesIsReportedAndKept) {
