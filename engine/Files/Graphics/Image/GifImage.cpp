@@ -10,15 +10,9 @@ namespace {
 
 constexpr const char* kTag = "Files/Graphics/Image";
 
-struct MemoryReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-};
-
 
 int GifRead(GifFileType* gif, GifByteType* out, int length) {
-    MemoryReader* r = static_cast<MemoryReader*>(gif->UserData);
+    ImageMemorySource* r = static_cast<ImageMemorySource*>(gif->UserData);
     size_t n = length > 0 ? static_cast<size_t>(length) : 0;
     if (n > r->size - r->at) n = r->size - r->at;
     std::memcpy(out, r->data + r->at, n);
@@ -30,7 +24,7 @@ int GifRead(GifFileType* gif, GifByteType* out, int length) {
 
 uint8_t* GIF_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight) {
     if (!data || size <= 0) return nullptr;
-    MemoryReader reader{data, static_cast<size_t>(size), 0};
+    ImageMemorySource reader{data, static_cast<size_t>(size), 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, GifRead, &error);
     if (!gif) return nullptr;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr const char* kTag = "Files/Graphics/Image";
 
-struct MemoryReader {
-    const uint8_t* data;
-    size_t size;
-    size_t at;
-};
-
 // The decoded-PNG slot: the last image, kept until PNG_FreeDecoded.
 struct DecodedPng {
     uint8_t* pixels;
@@ -31,7 +25,7 @@ struct DecodedPng {
 DecodedPng g_png{};
 
 void PngRead(png_structp png, png_bytep out, png_size_t length) {
-    MemoryReader* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    ImageMemorySource* r = static_cast<ImageMemorySource*>(png_get_io_ptr(png));
     if (length > r->size - r->at) png_error(png, "read past the end");
     std::memcpy(out, r->data + r->at, length);
     r->at += length;
@@ -60,7 +54,7 @@ bool ReadPNG(const uint8_t* data, int32_t size, bool headerOnly, int32_t* w, int
         g_DebugConsole->Output("ReadPNG :: a PNG error occured\n");
         return false;
     }
-    MemoryReader reader{data, static_cast<size_t>(size), 8};
+    ImageMemorySource reader{data, static_cast<size_t>(size), 8};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         FreeRows();
