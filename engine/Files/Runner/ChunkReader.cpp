@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-// Fields are copied out as they lie: the file is little-endian, as is every target.
 static_assert(std::endian::native == std::endian::little);
 
 namespace {
@@ -20,28 +19,8 @@ T Load(const uint8_t* p) {
 
 // ---- CChunkRecord -------------------------------------------------------------------------------
 
-uint8_t* CChunkRecord::Data() const { return m_reader ? m_reader->m_image + m_offset : nullptr; }
-
-bool CChunkRecord::Field(uint32_t at, uint32_t bytes) const {
-    if (!m_reader) return false;
-    // Only a reader written past its own layout reads outside a span it checked.
-    if (at > m_size || bytes > m_size - at) return m_reader->Damaged("a field lies outside its record");
-    return true;
-}
-
-uint8_t CChunkRecord::U8(uint32_t at) const { return Field(at, 1) ? Data()[at] : 0; }
-int16_t CChunkRecord::I16(uint32_t at) const { return Field(at, 2) ? Load<int16_t>(Data() + at) : 0; }
-uint32_t CChunkRecord::U32(uint32_t at) const { return Field(at, 4) ? Load<uint32_t>(Data() + at) : 0; }
-uint64_t CChunkRecord::U64(uint32_t at) const { return Field(at, 8) ? Load<uint64_t>(Data() + at) : 0; }
-float CChunkRecord::F32(uint32_t at) const { return Field(at, 4) ? Load<float>(Data() + at) : 0.0f; }
-
-void CChunkRecord::PutI16(uint32_t at, int16_t value) const {
-    if (Field(at, 2)) std::memcpy(Data() + at, &value, 2);
-}
-
-void CChunkRecord::PutU32(uint32_t at, uint32_t value) const {
-    if (Field(at, 4)) std::memcpy(Data() + at, &value, 4);
-}
+// Only a reader written past its own layout reads outside a span it checked.
+bool CChunkRecord::Overrun() const { return m_reader->Damaged("a field lies outside its record"); }
 
 const char* CChunkRecord::Text(uint32_t at, const char* damage) const {
     return m_reader ? m_reader->Text(U32(at), damage) : nullptr;
@@ -58,14 +37,14 @@ CChunkList CChunkRecord::List(uint32_t at, uint32_t stride, const char* damage) 
 CChunkRecord CChunkRecord::Part(int64_t at, uint64_t bytes, const char* damage) const {
     if (!m_reader) return {};
     const int64_t offset = static_cast<int64_t>(m_offset) + at;
-    if (offset < 0) return damage ? (m_reader->Damaged(damage), CChunkRecord{}) : CChunkRecord{};
+    if (offset < 0) return m_reader->Missing(damage), CChunkRecord{};
     return m_reader->At(static_cast<uint64_t>(offset), bytes, damage);
 }
 
 CChunkList CChunkRecord::ListAt(int64_t at, uint32_t stride, const char* damage) const {
     if (!m_reader) return {};
     const int64_t offset = static_cast<int64_t>(m_offset) + at;
-    if (offset < 0) return damage ? (m_reader->Damaged(damage), CChunkList{}) : CChunkList{};
+    if (offset < 0) return m_reader->Missing(damage), CChunkList{};
     return m_reader->MakeList(static_cast<uint64_t>(offset), m_reader->m_size, stride, damage);
 }
 
@@ -74,12 +53,6 @@ bool CChunkRecord::Damaged(const char* why) const { return m_reader && m_reader-
 // ---- CChunkList ---------------------------------------------------------------------------------
 
 uint8_t* CChunkList::Data() const { return m_reader ? m_reader->m_image + m_first : nullptr; }
-
-CChunkRecord CChunkList::Entry(uint32_t i) const {
-    if (!m_reader || i >= m_count) return {};
-    // The whole list was checked when it was made.
-    return CChunkRecord(m_reader, static_cast<uint32_t>(m_first + static_cast<uint64_t>(i) * m_stride), m_stride);
-}
 
 CChunkRecord CChunkList::Record(uint32_t i, uint64_t bytes, const char* damage) const {
     return m_reader ? m_reader->Record(Word(i), bytes, damage) : CChunkRecord{};
@@ -112,7 +85,7 @@ CChunkList CChunkReader::PayloadList(uint32_t at, uint32_t stride, const char* d
 
 CChunkRecord CChunkReader::At(uint64_t offset, uint64_t bytes, const char* damage) {
     if (m_failed) return {};
-    if (!Has(offset, bytes)) return damage ? (Damaged(damage), CChunkRecord{}) : CChunkRecord{};
+    if (!Has(offset, bytes)) return Missing(damage), CChunkRecord{};
     return CChunkRecord(this, static_cast<uint32_t>(offset), static_cast<uint32_t>(bytes));
 }
 
@@ -122,10 +95,7 @@ CChunkRecord CChunkReader::Record(uint32_t offset, uint64_t bytes, const char* d
 
 const char* CChunkReader::Text(uint32_t offset, const char* damage) {
     if (m_failed || offset == 0) return nullptr;
-    if (offset >= m_size || !std::memchr(m_image + offset, 0, m_size - offset)) {
-        if (damage) Damaged(damage);
-        return nullptr;
-    }
+    if (offset >= m_size || !std::memchr(m_image + offset, 0, m_size - offset)) return Missing(damage), nullptr;
     return reinterpret_cast<const char*>(m_image + offset);
 }
 
@@ -138,9 +108,13 @@ CChunkList CChunkReader::MakeList(uint64_t offset, uint64_t end, uint32_t stride
     if (stride == 0) stride = 1;
     if (end > m_size || offset > end || end - offset < 4 ||
         Load<uint32_t>(m_image + offset) > (end - offset - 4) / stride) {
-        return damage ? (Damaged(damage), CChunkList{}) : CChunkList{};
+        return Missing(damage), CChunkList{};
     }
     return CChunkList(this, static_cast<uint32_t>(offset + 4), Load<uint32_t>(m_image + offset), stride);
+}
+
+void CChunkReader::Missing(const char* damage) {
+    if (damage != CHUNK_OPTIONAL) Damaged(damage);
 }
 
 bool CChunkReader::Damaged(const char* why) {

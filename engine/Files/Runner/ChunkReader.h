@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class CChunkList;
 class CChunkReader;
@@ -39,15 +40,16 @@ public:
     // The span's first byte, for records read or patched in place; null when absent.
     uint8_t* Data() const;
 
-    uint8_t U8(uint32_t at) const;
-    int16_t I16(uint32_t at) const;
-    uint32_t U32(uint32_t at) const;
-    int32_t I32(uint32_t at) const { return static_cast<int32_t>(U32(at)); }
-    uint64_t U64(uint32_t at) const;
-    float F32(uint32_t at) const;
+    // Fields are copied out as they lie: the file is little-endian, as is every target.
+    uint8_t U8(uint32_t at) const { return Load<uint8_t>(at); }
+    int16_t I16(uint32_t at) const { return Load<int16_t>(at); }
+    uint32_t U32(uint32_t at) const { return Load<uint32_t>(at); }
+    int32_t I32(uint32_t at) const { return Load<int32_t>(at); }
+    uint64_t U64(uint32_t at) const { return Load<uint64_t>(at); }
+    float F32(uint32_t at) const { return Load<float>(at); }
     bool Bool(uint32_t at) const { return U32(at) != 0; }
-    void PutI16(uint32_t at, int16_t value) const;
-    void PutU32(uint32_t at, uint32_t value) const;
+    void PutI16(uint32_t at, int16_t value) const { Store(at, value); }
+    void PutU32(uint32_t at, uint32_t value) const { Store(at, value); }
 
     // What the offset word at field `at` points at (see CChunkReader).
     const char* Text(uint32_t at, const char* damage) const;
@@ -66,7 +68,20 @@ private:
     friend class CChunkList;
     CChunkRecord(CChunkReader* reader, uint32_t offset, uint32_t size)
         : m_reader(reader), m_offset(offset), m_size(size) {}
-    bool Field(uint32_t at, uint32_t bytes) const;
+    bool Field(uint32_t at, uint32_t bytes) const {
+        return m_reader && (at <= m_size && bytes <= m_size - at ? true : Overrun());
+    }
+    bool Overrun() const;
+    template <class T>
+    T Load(uint32_t at) const {
+        T value{};
+        if (Field(at, sizeof(T))) std::memcpy(&value, Data() + at, sizeof(T));
+        return value;
+    }
+    template <class T>
+    void Store(uint32_t at, T value) const {
+        if (Field(at, sizeof(T))) std::memcpy(Data() + at, &value, sizeof(T));
+    }
 
     CChunkReader* m_reader = nullptr;
     uint32_t m_offset = 0;
@@ -141,6 +156,8 @@ private:
     friend class CChunkList;
     bool Has(uint64_t offset, uint64_t bytes) const { return offset <= m_size && bytes <= m_size - offset; }
     CChunkList MakeList(uint64_t offset, uint64_t end, uint32_t stride, const char* damage);
+    // A part that is not there: damage, unless the part is optional.
+    void Missing(const char* damage);
 
     uint8_t* m_image;
     size_t m_size;
@@ -151,3 +168,11 @@ private:
     char m_tagText[5];
     char m_message[512] = {};
 };
+
+inline uint8_t* CChunkRecord::Data() const { return m_reader ? m_reader->m_image + m_offset : nullptr; }
+
+inline CChunkRecord CChunkList::Entry(uint32_t i) const {
+    if (!m_reader || i >= m_count) return {};
+    // The whole list was checked when it was made.
+    return CChunkRecord(m_reader, static_cast<uint32_t>(m_first + static_cast<uint64_t>(i) * m_stride), m_stride);
+}
