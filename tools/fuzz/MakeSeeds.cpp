@@ -4,6 +4,11 @@
 #include <vector>
 
 #include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
+#include "tools/datafile/SpritesWriter.h"
+#include "tools/datafile/TexturesWriter.h"
 
 namespace {
 
@@ -151,6 +156,76 @@ std::vector<uint8_t> OldFormat() {
     return w.Finish();
 }
 
+// Every resource reader's records: sprites of each kind on texture pages, objects with
+// physics points and inherited and collision handlers, a room with views, instances, tiles
+// and one layer of each kind, texture groups and embedded images.
+std::vector<uint8_t> Resources() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 15;
+    header.projectName = "Seed";
+    header.roomOrder = {0};
+    datafile::WriteHeader(w, header);
+    datafile::RgbaImage image(4, 4);
+    const datafile::PackedPages packed = datafile::PackTexturePages({image, image}, 16);
+    const std::vector<datafile::Label> entries = datafile::WriteTexturePageEntries(w, packed.entries);
+
+    datafile::SpriteDef bitmap;
+    bitmap.name = "sprSeed";
+    bitmap.width = bitmap.height = 4;
+    bitmap.frames = {0, 1};
+    bitmap.masks = {std::vector<uint8_t>(16, 1)};
+    datafile::SpriteDef shape;
+    shape.name = "sprShape";
+    shape.kind = datafile::SpriteKind::Vector;
+    shape.vectorEntries = {0};
+    shape.vectorData = {1, 2, 3, 4};
+    datafile::WriteSprites(w, {bitmap, shape}, entries, true);
+
+    datafile::ObjectDef parent;
+    parent.name = "objParent";
+    parent.physicsVertices = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    parent.events = {{{0, 0}}, {}, {{3, 0}}};
+    datafile::ObjectDef child;
+    child.name = "objChild";
+    child.parent = 0;
+    child.events = {{}, {}, {}, {}, {{0, 0}}};
+    datafile::WriteObjects(w, {parent, child}, header.version);
+
+    datafile::RoomDef room;
+    room.name = "rmSeed";
+    room.generation = 2;
+    room.backgrounds.resize(1);
+    room.views.resize(1);
+    room.instances.resize(1);
+    room.instances[0].id = 100001;
+    room.tiles.resize(1);
+    datafile::RoomLayerDef layers[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        layers[i].name = "layer" + std::to_string(i);
+        layers[i].id = i + 1;
+        layers[i].type = i + 1;
+    }
+    layers[1].instanceIds = {100001};
+    layers[2].tiles.resize(1);
+    layers[2].sprites.resize(1);
+    layers[3].widthCells = layers[3].heightCells = 2;
+    layers[3].cells = {1, 2, 3, 4};
+    room.layers.assign(layers, layers + 4);
+    datafile::WriteRooms(w, {room}, header.version);
+
+    datafile::TextureGroupDef group;
+    group.name = "grpSeed";
+    group.texturePages = {0};
+    group.sprites = {0};
+    datafile::WriteTextureGroups(w, {group});
+    datafile::TextureDef texture;
+    texture.image = datafile::EncodePng(packed.pages[0]);
+    datafile::WriteTextures(w, {texture}, true);
+    datafile::WriteEmbeddedImages(w, {{"pt_seed", 1}}, entries);
+    return w.Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +234,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const bool ok = Save(dir + "/current.win", CurrentFormat()) && Save(dir + "/old.win", OldFormat());
+    const bool ok = Save(dir + "/current.win", CurrentFormat()) && Save(dir + "/old.win", OldFormat()) &&
+                    Save(dir + "/resources.win", Resources());
     return ok ? 0 : 1;
 }

@@ -8,14 +8,15 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Files/Code/Object/ChainedHash.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/EventState.h"
+#include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Runner/ResourceTable.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -30,9 +31,17 @@ struct ObjectMaps {
 
 namespace {
 
-constexpr int32_t kObjectMapBuckets = 512;
+// A name finds the lowest index holding it, as a walk of the table would.
+CResourceTable g_objects{"Files/Object/Object", RESOURCE_NAME_FIRST,
+                         [](void* object) { delete static_cast<CObjectResource*>(object); }};
 
-ChainedHash<CObjectResource> g_objects{kObjectMapBuckets};
+// Every object in index order.
+template <class Visit>
+void ForEachObject(Visit visit) {
+    for (int32_t i = 0; i < g_objects.Count(); ++i) {
+        if (auto* object = static_cast<CObjectResource*>(g_objects.Get(i))) visit(object);
+    }
+}
 
 // Each instance chains the nodes it has in object lists (its own list's node first), so that
 // leaving them never walks a list.
@@ -263,20 +272,23 @@ bool CObjectResource::IsDescendantOf(int32_t ancestorIndex) const {
 
 void Object_Insert(CObjectResource* object) {
     if (!object) return;
+    if (object->index < 0) {
+        delete object;
+        return;
+    }
     Object_Delete(object->index);
-    g_objects.Insert(object->index, object);
+    g_objects.Set(object->index, object, object->name);
     if (object->index >= g_ObjectCount) g_ObjectCount = object->index + 1;
 }
 
 void Object_LinkParents() {
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
+    ForEachObject([](CObjectResource* object) {
         const int32_t p = object->parentIndex;
         object->parent = p >= 0 && p <= 99999 ? Object_GetByIndex(p) : nullptr;
-    }
+    });
 }
 
-CObjectResource* Object_GetByIndex(int32_t index) { return g_objects.Find(index); }
+CObjectResource* Object_GetByIndex(int32_t index) { return static_cast<CObjectResource*>(g_objects.Get(index)); }
 
 bool Object_Exists(int32_t index) { return Object_GetByIndex(index) != nullptr; }
 
@@ -305,193 +317,131 @@ void Object_RemoveInstance(CObjectResource* object, CInstance* instance) {
 }
 
 void Object_FreeAll() {
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) delete object;
     g_objects.Clear();
     g_ObjectCount = 0;
 }
 
 namespace {
 
-// Bounds-checked reads of the data file; every offset in the chunk is absolute.
-struct ChunkReader {
-    const uint8_t* image;
-    size_t size;
-    const char* failure = nullptr;
+constexpr const char* kFieldOutside = "a field lies outside the file";
+constexpr const char* kListOutside = "a list runs past the end of the file";
 
-    bool Has(uint64_t offset, uint64_t bytes) const { return offset <= size && bytes <= size - offset; }
-    bool Word(uint64_t offset, uint32_t* value) {
-        if (!Has(offset, 4)) return Fail("a field lies outside the file");
-        std::memcpy(value, image + offset, 4);  // the file is little-endian, as is every target
-        return true;
-    }
-    bool Int(uint64_t offset, int32_t* value) {
-        uint32_t word;
-        if (!Word(offset, &word)) return false;
-        *value = static_cast<int32_t>(word);
-        return true;
-    }
-    bool Float(uint64_t offset, float* value) {
-        uint32_t word;
-        if (!Word(offset, &word)) return false;
-        std::memcpy(value, &word, 4);
-        return true;
-    }
-    // A count of 4-byte entries that must fit in the file after offset.
-    bool Count(uint64_t offset, uint32_t* count) {
-        if (!Word(offset, count)) return false;
-        if (*count > (size - offset - 4) / 4) return Fail("a list runs past the end of the file");
-        return true;
-    }
-    bool Text(uint32_t offset, const char** text) {
-        *text = nullptr;
-        if (offset == 0) return true;
-        if (offset >= size || !std::memchr(image + offset, 0, size - offset)) return Fail("a name lies outside the file");
-        *text = reinterpret_cast<const char*>(image + offset);
-        return true;
-    }
-    bool Fail(const char* why) {
-        if (!failure) failure = why;
-        return false;
-    }
-};
-
-// An action list: only the code entry index of the first action is used.
-bool ReadHandlerCode(ChunkReader& r, uint32_t at, CCode** code) {
-    *code = nullptr;
-    uint32_t actions, first;
-    int32_t codeIndex;
-    if (!r.Count(at, &actions)) return false;
-    if (actions == 0) return true;
-    if (!r.Word(at + 4ull, &first) || !r.Int(first + 32ull, &codeIndex)) return false;
-    if (DataFile_CodeAvailable()) *code = new CCode(codeIndex, 0);
-    return true;
+// An object record's fixed part: 32 bytes, with the physics fields 68 from format version 6
+// and 80 from version 9. The physics points and the event table follow it.
+uint32_t FixedPartSize(int32_t formatVersion) {
+    if (formatVersion >= 9) return 80;
+    return formatVersion >= 6 ? 68 : 32;
 }
 
-bool ReadEvents(ChunkReader& r, uint64_t at, CObjectResource* object) {
-    uint32_t types;
-    if (!r.Count(at, &types)) return false;
-    for (uint32_t type = 0; type < types; ++type) {
-        uint32_t list, handlers;
-        if (!r.Word(at + 4 + 4ull * type, &list) || !r.Count(list, &handlers)) return false;
-        for (uint32_t h = 0; h < handlers; ++h) {
-            uint32_t entry;
-            int32_t number;
-            CCode* code;
-            if (!r.Word(list + 4ull + 4ull * h, &entry) || !r.Int(entry, &number)) return false;
-            if (!ReadHandlerCode(r, entry + 4, &code)) return false;
-            object->AddEvent(static_cast<int32_t>(type), number, new CEvent(code, object->index));
+// A handler entry {event number, action list}: the action list is a count and the offsets of
+// the actions, and only the code entry index at 32 of the first action is used.
+CCode* ReadHandlerCode(const CChunkRecord& entry) {
+    const CChunkList actions = entry.ListAt(4, 4, kListOutside);
+    const CChunkRecord first = actions.Record(0, 36, kFieldOutside);
+    if (!first || !DataFile_CodeAvailable()) return nullptr;
+    return new CCode(first.I32(32), 0);
+}
+
+// The event table: a count of event types, then for each type in type order the offset of its
+// handler list (a count and the offsets of handler entries). A later handler for the same
+// event replaces an earlier one.
+void ReadEvents(const CChunkRecord& record, int64_t at, CObjectResource* object) {
+    const CChunkList types = record.ListAt(at, 4, kListOutside);
+    for (uint32_t type = 0; type < types.Count(); ++type) {
+        const CChunkList handlers = types.Entry(type).List(0, 4, kListOutside);
+        for (uint32_t h = 0; h < handlers.Count(); ++h) {
+            const CChunkRecord entry = handlers.Record(h, 4, kFieldOutside);
+            if (!entry) continue;
+            CCode* code = ReadHandlerCode(entry);
+            object->AddEvent(static_cast<int32_t>(type), entry.I32(0), new CEvent(code, object->index));
         }
     }
-    return true;
 }
 
-bool ReadObject(ChunkReader& r, uint32_t at, int32_t formatVersion, CObjectResource* object) {
-    uint32_t nameAt, sprite, visible, solid, persistent;
-    const char* name;
-    if (!r.Word(at, &nameAt) || !r.Text(nameAt, &name) || !r.Word(at + 4ull, &sprite) ||
-        !r.Word(at + 8ull, &visible) || !r.Word(at + 12ull, &solid) || !r.Int(at + 16ull, &object->depth) ||
-        !r.Word(at + 20ull, &persistent) || !r.Int(at + 24ull, &object->parentIndex) ||
-        !r.Int(at + 28ull, &object->maskIndex)) {
-        return false;
-    }
+void ReadObject(const CChunkRecord& record, int32_t formatVersion, CObjectResource* object) {
+    object->SetName(record.Text(0, "a name lies outside the file"));
+    uint32_t sprite = record.U32(4);
     if ((sprite & 0x70000000u) == 0) {
         g_ObjectSpriteMarker |= sprite & 0x80000000u;
         sprite &= 0x7FFFFFFFu;
     }
     object->spriteIndex = static_cast<int32_t>(sprite);
     object->flags = OBJECT_RESOURCE_RESET;
-    if (visible) object->flags |= OBJECT_RESOURCE_VISIBLE;
-    if (solid) object->flags |= OBJECT_RESOURCE_SOLID;
-    if (persistent) object->flags |= OBJECT_RESOURCE_PERSISTENT;
-    object->SetName(name);
+    if (record.Bool(8)) object->flags |= OBJECT_RESOURCE_VISIBLE;
+    if (record.Bool(12)) object->flags |= OBJECT_RESOURCE_SOLID;
+    object->depth = record.I32(16);
+    if (record.Bool(20)) object->flags |= OBJECT_RESOURCE_PERSISTENT;
+    object->parentIndex = record.I32(24);
+    object->maskIndex = record.I32(28);
 
-    uint64_t next = at + 32ull;
+    const uint32_t fixed = FixedPartSize(formatVersion);
+    uint32_t vertices = 0;
     if (formatVersion >= 6) {
-        uint32_t enabled, sensor, awake = 1, kinematic = 0, vertices;
-        float friction = 0.2f;
-        if (!r.Word(at + 32ull, &enabled) || !r.Word(at + 36ull, &sensor) || !r.Int(at + 40ull, &object->physicsShape) ||
-            !r.Float(at + 44ull, &object->physicsDensity) || !r.Float(at + 48ull, &object->physicsRestitution) ||
-            !r.Int(at + 52ull, &object->physicsGroup) || !r.Float(at + 56ull, &object->physicsLinearDamping) ||
-            !r.Float(at + 60ull, &object->physicsAngularDamping) || !r.Word(at + 64ull, &vertices)) {
-            return false;
-        }
-        next = at + 68ull;
-        if (formatVersion >= 9) {
-            if (!r.Float(at + 68ull, &friction) || !r.Word(at + 72ull, &awake) || !r.Word(at + 76ull, &kinematic)) {
-                return false;
-            }
-            next = at + 80ull;
-        }
-        if (vertices > (r.size - std::min<uint64_t>(next, r.size)) / 8) return r.Fail("physics points run past the file");
-        object->physicsEnabled = enabled != 0;
-        object->physicsSensor = sensor != 0;
-        object->physicsFriction = friction;
-        object->physicsAwake = awake != 0;
-        object->physicsKinematic = kinematic != 0;
+        object->physicsEnabled = record.Bool(32);
+        object->physicsSensor = record.Bool(36);
+        object->physicsShape = record.I32(40);
+        object->physicsDensity = record.F32(44);
+        object->physicsRestitution = record.F32(48);
+        object->physicsGroup = record.I32(52);
+        object->physicsLinearDamping = record.F32(56);
+        object->physicsAngularDamping = record.F32(60);
+        vertices = record.U32(64);
+        object->physicsFriction = formatVersion >= 9 ? record.F32(68) : 0.2f;
+        object->physicsAwake = formatVersion >= 9 ? record.Bool(72) : true;
+        object->physicsKinematic = formatVersion >= 9 ? record.Bool(76) : false;
+        // Points of two floats (x, y).
+        const CChunkRecord points = record.Part(fixed, 8ull * vertices, "physics points run past the file");
+        if (!points) return;
         object->physicsVertexCount = static_cast<int32_t>(vertices);
         if (vertices > 0) {
             object->physicsVertices = static_cast<PhysicsPoint*>(std::malloc(sizeof(PhysicsPoint) * vertices));
             if (!object->physicsVertices) Engine_OutOfMemoryHandler(sizeof(PhysicsPoint) * vertices);
             for (uint32_t v = 0; v < vertices; ++v) {
-                r.Float(next + 8ull * v, &object->physicsVertices[v].x);
-                r.Float(next + 8ull * v + 4, &object->physicsVertices[v].y);
+                object->physicsVertices[v].x = points.F32(8 * v);
+                object->physicsVertices[v].y = points.F32(8 * v + 4);
             }
         }
-        next += 8ull * vertices;
     }
-    return ReadEvents(r, next, object);
+    ReadEvents(record, fixed + 8ll * vertices, object);
 }
 
 }  // namespace
 
-bool Object_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, int32_t formatVersion,
-                 const char** what) {
+bool Object_LoadChunk(CChunkReader& r) {
     Object_FreeAll();
-    ChunkReader r{image, size};
-    uint32_t count = 0;
-    bool ok = static_cast<uint64_t>(at) + length <= size && length >= 4 && r.Word(at, &count);
-    if (ok && count > (length - 4) / 4) ok = r.Fail("more objects than the chunk holds");
-    if (!ok) r.Fail("the chunk is too short");
-    for (uint32_t i = 0; ok && i < count; ++i) {
-        uint32_t record = 0;
-        r.Word(at + 4ull + 4ull * i, &record);
-        if (record == 0) continue;
+    if (r.Payload().Size() < 4) return r.Damaged("the chunk is too short");
+    const CChunkList objects = r.PayloadList(0, 4, "more objects than the chunk holds");
+    const int32_t version = g_GameHeader.formatVersion;
+    for (uint32_t i = 0; i < objects.Count() && r.Ok(); ++i) {
+        const CChunkRecord record = objects.Record(i, FixedPartSize(version), kFieldOutside);
+        if (!record) continue;
         auto* object = new CObjectResource(static_cast<int32_t>(i));
-        ok = ReadObject(r, record, formatVersion, object);
+        ReadObject(record, version, object);
         Object_Insert(object);
     }
-    if (!ok) {
+    if (!r.Ok()) {
         Object_FreeAll();
-        if (what) *what = r.failure;
         return false;
     }
-    g_ObjectCount = static_cast<int32_t>(count);
+    g_ObjectCount = static_cast<int32_t>(objects.Count());
     Object_LinkAndWiden();
     return true;
 }
 
 void Object_LinkAndWiden() {
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) object->m_maps->children.clear();
-    it = ChainedHashIterator{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
+    ForEachObject([](CObjectResource* object) { object->m_maps->children.clear(); });
+    // Visited in index order, so every children list comes out in ascending index.
+    ForEachObject([](CObjectResource* object) {
         const int32_t p = object->parentIndex;
         object->parent = p >= 0 && p <= 99999 ? Object_GetByIndex(p) : nullptr;
         if (object->parent) object->parent->m_maps->children.push_back(object);
-    }
-    it = ChainedHashIterator{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
-        std::vector<CObjectResource*>& children = object->m_maps->children;
-        std::sort(children.begin(), children.end(), [](auto* a, auto* b) { return a->index < b->index; });
-    }
+    });
     const int64_t start = Timing_GetMicroseconds();
     // Parents first, so each object copies only from its parent, whose map by then holds the
     // whole chain nearest first; a long chain from the file then costs no more than a short one.
     std::unordered_set<const CObjectResource*> inherited;
     std::vector<CObjectResource*> chain;
-    it = ChainedHashIterator{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
+    ForEachObject([&inherited, &chain](CObjectResource* object) {
         chain.clear();
         for (CObjectResource* o = object; o && inherited.insert(o).second; o = o->parent) chain.push_back(o);
         for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
@@ -499,9 +449,8 @@ void Object_LinkAndWiden() {
                 for (const auto& [key, event] : parent->m_maps->events) (*c)->m_maps->events.try_emplace(key, event);
             }
         }
-    }
-    it = ChainedHashIterator{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) object->WidenCollisionEvents();
+    });
+    ForEachObject([](CObjectResource* object) { object->WidenCollisionEvents(); });
     g_DebugConsole->Output("Collision Event time(microsecs)=%ld\n",
                            static_cast<long>(Timing_GetMicroseconds() - start));
 }
@@ -524,33 +473,23 @@ int32_t Object_Add() {
 void Object_Init() { Object_FreeAll(); }
 
 void Object_Delete(int32_t index) {
-    CObjectResource* old = g_objects.Find(index);
+    auto* old = static_cast<CObjectResource*>(g_objects.Take(index));
     if (!old) return;
-    g_objects.Delete(index);
     // Other objects may hold its handlers as inherited ones, and its children point at it.
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* other = g_objects.IterNext(&it)) {
+    ForEachObject([old](CObjectResource* other) {
         other->RemoveInheritedEvents();
         if (other->parent == old) other->parent = nullptr;
         std::vector<CObjectResource*>& children = other->m_maps->children;
         children.erase(std::remove(children.begin(), children.end(), old), children.end());
-    }
+    });
     delete old;
 }
 
-int32_t Object_Find(const char* name) {
-    if (!name) return -1;
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
-        if (object->name && std::strcmp(object->name, name) == 0) return object->index;
-    }
-    return -1;
-}
+int32_t Object_Find(const char* name) { return g_objects.Find(name); }
 
 void Object_ClearInstanceLists() {
-    ChainedHashIterator it{0, nullptr, &g_objects};
-    while (CObjectResource* object = g_objects.IterNext(&it)) {
+    ForEachObject([](CObjectResource* object) {
         Clear(&object->instances);
         Clear(&object->instancesRecursive);
-    }
+    });
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class CChunkReader;
 class CCode;
 class CInstance;
 struct ObjectMaps;
@@ -130,11 +131,9 @@ extern int32_t g_ObjectCount;
 void Object_Insert(CObjectResource* object);
 // Sets every object's parent from its parentIndex (none when that names no object).
 void Object_LinkParents();
-// Reads the OBJT chunk (payload at..at+length of the file image) for the header's format
-// version, then links parents and copies inherited handlers. Replaces every object. On a
-// damaged chunk no object is left and *what says why.
-bool Object_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, int32_t formatVersion,
-                 const char** what);
+// Reads the OBJT chunk for the header's format version, then links parents and copies
+// inherited handlers. Replaces every object; a damaged chunk leaves none.
+bool Object_LoadChunk(CChunkReader& reader);
 // Parent links, the children maps, inherited handlers and widened collision handlers.
 void Object_LinkAndWiden();
 // Logs the object count; true.
@@ -149,7 +148,7 @@ void Object_Delete(int32_t index);
 int32_t Object_Find(const char* name);
 // Empties both instance lists of every object (the instances are left alone).
 void Object_ClearInstanceLists();
-// Bits 31 of sprite fields seen by Object_Load.
+// Bits 31 of sprite fields seen by Object_LoadChunk.
 extern uint32_t g_ObjectSpriteMarker;
 // Null when the index names no object.
 CObjectResource* Object_GetByIndex(int32_t index);

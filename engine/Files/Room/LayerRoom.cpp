@@ -1,159 +1,139 @@
-// Layers built from the room data, copied from room to room, and their per-step update.
+// Layers of whole rooms: built from the room data, copied from room to room, prepared when
+// the room starts and freed.
 #include <cmath>
 #include <cstring>
 #include <new>
 
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Layer.h"
+#include "engine/Files/Room/LayerLinks.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
 
 constexpr const char* kTag = "Files/Room/LayerRoom";
 
-constexpr uint32_t kLayerHeader = 36;
+constexpr uint32_t kLayerHead = 36;
 constexpr uint32_t kTileRecord = 48;
 constexpr uint32_t kSpriteRecord = 44;
-
-// Reads of the room data: every offset and length is checked against the image.
-struct DataImage {
-    const uint8_t* base;
-    size_t size;
-
-    bool Holds(uint64_t offset, uint64_t bytes) const { return offset <= size && bytes <= size - offset; }
-    uint32_t U32(uint64_t at) const {
-        uint32_t v;
-        std::memcpy(&v, base + at, 4);
-        return v;
-    }
-    int32_t I32(uint64_t at) const { return static_cast<int32_t>(U32(at)); }
-    float F32(uint64_t at) const {
-        float v;
-        std::memcpy(&v, base + at, 4);
-        return v;
-    }
-    // Null for offset 0 and for a text without its terminator inside the image.
-    const char* Text(uint32_t offset) const {
-        if (offset == 0 || offset >= size || !std::memchr(base + offset, 0, size - offset)) return nullptr;
-        return reinterpret_cast<const char*>(base + offset);
-    }
-    // The count of a list whose offsets all fit; 0 for a list that does not.
-    uint32_t ListCount(uint32_t offset) const {
-        if (offset == 0 || !Holds(offset, 4)) return 0;
-        const uint32_t count = U32(offset);
-        return Holds(offset + 4ull, 4ull * count) ? count : 0;
-    }
-    uint32_t Entry(uint32_t listOffset, uint32_t i) const { return U32(listOffset + 4ull + 4ull * i); }
-};
+constexpr uint32_t kRoomTag = 'R' | 'O' << 8 | 'O' << 16 | static_cast<uint32_t>('M') << 24;
 
 float AlphaOf(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
 int32_t BlendOf(uint32_t colour) { return static_cast<int32_t>(colour & 0xFFFFFFu); }
 
-void BuildBackground(CRoom* room, CLayer* layer, const DataImage& d, uint64_t at) {
-    if (!d.Holds(at, 76)) return;
+// A layer record is a 36-byte head {name, id, kind, depth, x, y, hspeed, vspeed, visible}
+// and the kind's data from 36. Layer data the file lacks is skipped: a part outside the file
+// leaves the layer without that element.
+
+// {visible, foreground, sprite, htiled, vtiled, stretch, colour, image index, image speed,
+// speed type}.
+void BuildBackground(CRoom* room, CLayer* layer, const CChunkRecord& record) {
+    const CChunkRecord d = record.Part(kLayerHead, 40, CHUNK_OPTIONAL);
+    if (!d) return;
     auto* e = static_cast<CBackgroundElement*>(LayerElement_New(LAYER_ELEMENT_BACKGROUND));
     e->data = static_cast<LayerBackgroundData*>(MemoryManager_Alloc(sizeof(LayerBackgroundData), kTag, __LINE__, true));
     LayerBackgroundData& b = *new (e->data) LayerBackgroundData{};
-    b.visible = d.U32(at + 36) != 0;
-    b.foreground = d.U32(at + 40) != 0;
-    b.sprite = d.I32(at + 44);
-    b.htiled = d.U32(at + 48) != 0;
-    b.vtiled = d.U32(at + 52) != 0;
-    if (d.U32(at + 56) != 0) b.stretch = true;
-    const uint32_t colour = d.U32(at + 60);
+    b.visible = d.Bool(0);
+    b.foreground = d.Bool(4);
+    b.sprite = d.I32(8);
+    b.htiled = d.Bool(12);
+    b.vtiled = d.Bool(16);
+    if (d.Bool(20)) b.stretch = true;
+    const uint32_t colour = d.U32(24);
     b.blend = BlendOf(colour);
     b.alpha = AlphaOf(colour);
-    b.imageIndex = d.F32(at + 64);
-    b.imageSpeed = d.F32(at + 68);
-    b.speedType = d.I32(at + 72);
+    b.imageIndex = d.F32(28);
+    b.imageSpeed = d.F32(32);
+    b.speedType = d.I32(36);
     e->name = layer->name;
     Layer_AddElement(room, layer, e, false);
 }
 
-void BuildInstances(CRoom* room, CLayer* layer, const DataImage& d, uint64_t at) {
-    if (!d.Holds(at + 36, 4)) return;
-    const uint32_t count = d.U32(at + 36);
-    if (!d.Holds(at + 40, 4ull * count)) return;
-    for (uint32_t i = 0; i < count; ++i) {
+// A count and the ids of the instances placed on the layer.
+void BuildInstances(CRoom* room, CLayer* layer, const CChunkRecord& record) {
+    const CChunkList ids = record.ListAt(kLayerHead, 4, CHUNK_OPTIONAL);
+    for (uint32_t i = 0; i < ids.Count(); ++i) {
         auto* e = static_cast<CInstanceElement*>(LayerElement_New(LAYER_ELEMENT_INSTANCE));
         e->id = g_NextElementId++;
-        e->instanceId = d.I32(at + 40 + 4ull * i);
+        e->instanceId = static_cast<int32_t>(ids.Word(i));
         Layer_LinkElement(room, layer, e, false);
     }
 }
 
-void BuildAssets(CRoom* room, CLayer* layer, const DataImage& d, uint64_t at) {
-    if (!d.Holds(at + 36, 8)) return;
-    const uint32_t tiles = d.U32(at + 36);
-    const uint32_t tileCount = d.ListCount(tiles);
-    for (uint32_t i = 0; i < tileCount; ++i) {
-        const uint32_t r = d.Entry(tiles, i);
-        if (r == 0 || !d.Holds(r, kTileRecord)) continue;
+// The offsets of a tile list and a sprite list. A tile is {x, y, sprite, left, top, width,
+// height, depth, id, x scale, y scale, colour}; a sprite {name, sprite, x, y, x scale,
+// y scale, colour, image speed, speed type, image index, angle}.
+void BuildAssets(CRoom* room, CLayer* layer, const CChunkRecord& record) {
+    const CChunkRecord lists = record.Part(kLayerHead, 8, CHUNK_OPTIONAL);
+    if (!lists) return;
+    const CChunkList tiles = lists.List(0, 4, CHUNK_OPTIONAL);
+    for (uint32_t i = 0; i < tiles.Count(); ++i) {
+        const CChunkRecord r = tiles.Record(i, kTileRecord, CHUNK_OPTIONAL);
+        if (!r) continue;
         auto* t = static_cast<CTileElement*>(LayerElement_New(LAYER_ELEMENT_TILE));
         t->visible = true;
-        t->x = static_cast<float>(d.I32(r));
-        t->y = static_cast<float>(d.I32(r + 4));
-        t->sprite = d.I32(r + 8);
-        t->left = d.I32(r + 12);
-        t->top = d.I32(r + 16);
-        t->width = d.I32(r + 20);
-        t->height = d.I32(r + 24);
-        t->xscale = d.F32(r + 36);
-        t->yscale = d.F32(r + 40);
-        const uint32_t colour = d.U32(r + 44);
+        t->x = static_cast<float>(r.I32(0));
+        t->y = static_cast<float>(r.I32(4));
+        t->sprite = r.I32(8);
+        t->left = r.I32(12);
+        t->top = r.I32(16);
+        t->width = r.I32(20);
+        t->height = r.I32(24);
+        t->xscale = r.F32(36);
+        t->yscale = r.F32(40);
+        const uint32_t colour = r.U32(44);
         t->blend = BlendOf(colour);
         t->alpha = AlphaOf(colour);
         Layer_AddElement(room, layer, t, false);
     }
-    const uint32_t sprites = d.U32(at + 40);
-    const uint32_t spriteCount = d.ListCount(sprites);
-    for (uint32_t i = 0; i < spriteCount; ++i) {
-        const uint32_t r = d.Entry(sprites, i);
-        if (r == 0 || !d.Holds(r, kSpriteRecord)) continue;
+    const CChunkList sprites = lists.List(4, 4, CHUNK_OPTIONAL);
+    for (uint32_t i = 0; i < sprites.Count(); ++i) {
+        const CChunkRecord r = sprites.Record(i, kSpriteRecord, CHUNK_OPTIONAL);
+        if (!r) continue;
         auto* s = static_cast<CSpriteElement*>(LayerElement_New(LAYER_ELEMENT_SPRITE));
-        s->name = d.Text(d.U32(r));
-        s->sprite = d.I32(r + 4);
-        s->x = static_cast<float>(d.I32(r + 8));
-        s->y = static_cast<float>(d.I32(r + 12));
-        s->xscale = d.F32(r + 16);
-        s->yscale = d.F32(r + 20);
-        const uint32_t colour = d.U32(r + 24);
+        s->name = r.Text(0, CHUNK_OPTIONAL);
+        s->sprite = r.I32(4);
+        s->x = static_cast<float>(r.I32(8));
+        s->y = static_cast<float>(r.I32(12));
+        s->xscale = r.F32(16);
+        s->yscale = r.F32(20);
+        const uint32_t colour = r.U32(24);
         s->blend = BlendOf(colour);
         s->alpha = AlphaOf(colour);
-        s->imageSpeed = d.F32(r + 28);
-        s->speedType = d.I32(r + 32);
-        s->imageIndex = d.F32(r + 36);
-        s->angle = d.F32(r + 40);
+        s->imageSpeed = r.F32(28);
+        s->speedType = r.I32(32);
+        s->imageIndex = r.F32(36);
+        s->angle = r.F32(40);
         s->id = g_NextElementId++;
         Layer_LinkElement(room, layer, s, false);
     }
 }
 
-void BuildTilemap(CRoom* room, CLayer* layer, const DataImage& d, uint64_t at) {
-    if (!d.Holds(at + 36, 12)) return;
-    const int32_t width = d.I32(at + 40);
-    const int32_t height = d.I32(at + 44);
-    if (width < 0 || height < 0) return;
+// {tile set, width, height} and width * height cells, row after row.
+void BuildTilemap(CRoom* room, CLayer* layer, const CChunkRecord& record) {
+    const CChunkRecord head = record.Part(kLayerHead, 12, CHUNK_OPTIONAL);
+    const int32_t width = head.I32(4);
+    const int32_t height = head.I32(8);
+    if (!head || width < 0 || height < 0) return;
     const uint64_t cells = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (!d.Holds(at + 48, cells * 4)) return;
+    const CChunkRecord data = record.Part(kLayerHead + 12, cells * 4, CHUNK_OPTIONAL);
+    if (!data) return;
     auto* t = static_cast<CTilemapElement*>(LayerElement_New(LAYER_ELEMENT_TILEMAP));
-    t->tileset = d.I32(at + 36);
+    t->tileset = head.I32(0);
     t->width = width;
     t->height = height;
     if (cells > 0) {
-        const uint8_t* first = d.base + at + 48;
-        if (reinterpret_cast<uintptr_t>(first) % alignof(uint32_t) == 0) {
+        if (data.Offset() % alignof(uint32_t) == 0) {
             // Used in place: the image is the program's own, writable buffer.
-            t->cells = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(first));
+            t->cells = reinterpret_cast<uint32_t*>(data.Data());
             t->cellsInData = true;
         } else {
             t->cells = static_cast<uint32_t*>(MemoryManager_Alloc(cells * 4, kTag, __LINE__, false));
-            std::memcpy(t->cells, first, cells * 4);
+            std::memcpy(t->cells, data.Data(), cells * 4);
         }
     }
     t->name = layer->name;
@@ -247,47 +227,33 @@ CLayerElement* CopyElement(const CLayerElement* from) {
     return to;
 }
 
-void AdvanceImage(float* imageIndex, float imageSpeed, int32_t speedType, int32_t sprite, double fps) {
-    if (speedType == 1) {
-        *imageIndex += imageSpeed;
-    } else if (fps != 0.0) {
-        *imageIndex += static_cast<float>(imageSpeed / fps);
-    }
-    SpriteCollisionInfo info;
-    const float n = Sprite_GetCollisionInfo(sprite, &info) ? static_cast<float>(info.frameCount) : 0.0f;
-    if (*imageIndex >= n) {
-        *imageIndex -= n;
-    } else if (*imageIndex < 0.0f) {
-        *imageIndex += n;
-    }
-}
-
 }  // namespace
 
 void Room_BuildLayers(CRoom* room, const RoomRecordList* records, const uint8_t* base, size_t size) {
     if (!room || !records || !base) return;
     if (!LayerPools_Exist()) LayerPools_Init();
-    const DataImage d{base, size};
+    // The records lie in the image of the room chunk; the tilemap cells are used in place.
+    CChunkReader reader(const_cast<uint8_t*>(base), size, kRoomTag, 0, 0);
     for (int32_t i = 0; i < records->count; ++i) {
-        const uint8_t* r = records->items[i];
-        if (!r || r < base) continue;
-        const uint64_t at = static_cast<uint64_t>(r - base);
-        if (!d.Holds(at, kLayerHeader)) continue;
+        const uint8_t* at = records->items[i];
+        if (!at || at < base) continue;
+        const CChunkRecord record = reader.At(static_cast<uint64_t>(at - base), kLayerHead, CHUNK_OPTIONAL);
+        if (!record) continue;
         CLayer* layer = Layer_New();
-        layer->name = const_cast<char*>(d.Text(d.U32(at)));
+        layer->name = const_cast<char*>(record.Text(0, CHUNK_OPTIONAL));
         layer->nameInData = true;
-        layer->id = d.I32(at + 4);
-        layer->depth = d.I32(at + 12);
-        layer->x = d.F32(at + 16);
-        layer->y = d.F32(at + 20);
-        layer->hspeed = d.F32(at + 24);
-        layer->vspeed = d.F32(at + 28);
-        layer->visible = d.U32(at + 32) != 0;
-        switch (d.I32(at + 8)) {
-        case 1: BuildBackground(room, layer, d, at); break;
-        case 2: BuildInstances(room, layer, d, at); break;
-        case 3: BuildAssets(room, layer, d, at); break;
-        case 4: BuildTilemap(room, layer, d, at); break;
+        layer->id = record.I32(4);
+        layer->depth = record.I32(12);
+        layer->x = record.F32(16);
+        layer->y = record.F32(20);
+        layer->hspeed = record.F32(24);
+        layer->vspeed = record.F32(28);
+        layer->visible = record.Bool(32);
+        switch (record.I32(8)) {
+        case 1: BuildBackground(room, layer, record); break;
+        case 2: BuildInstances(room, layer, record); break;
+        case 3: BuildAssets(room, layer, record); break;
+        case 4: BuildTilemap(room, layer, record); break;
         default: break;  // a layer without elements
         }
         Room_InsertLayer(room, layer);
@@ -330,23 +296,50 @@ void Room_CopyLayers(CRoom* room, const CRoom* source) {
     }
 }
 
-void Room_UpdateLayers(CRoom* room) {
+// ---- Whole rooms ----
+
+void Room_PrepareLayers(CRoom* room) {
     if (!g_LayerRuntime || !room) return;
-    const double fps = CFrameTimer::GetFPS();
-    for (CLayer* layer = room->layers.first; layer; layer = layer->next) {
-        layer->x += layer->hspeed;
-        layer->y += layer->vspeed;
-        for (CLayerElement* e = layer->elements.first; e; e = e->next) {
-            if (e->type == LAYER_ELEMENT_BACKGROUND) {
-                if (LayerBackgroundData* b = static_cast<CBackgroundElement*>(e)->data) {
-                    AdvanceImage(&b->imageIndex, b->imageSpeed, b->speedType, b->sprite, fps);
-                }
-            } else if (e->type == LAYER_ELEMENT_SPRITE) {
-                auto* s = static_cast<CSpriteElement*>(e);
-                AdvanceImage(&s->imageIndex, s->imageSpeed, s->speedType, s->sprite, fps);
-            } else if (e->type == LAYER_ELEMENT_INSTANCE) {
-                if (LayerElement_InstanceDeactivated(e)) break;
-            }
+    // Preparing an instance element may discard another element, so the walk goes over a
+    // snapshot and skips records that went back to their pool.
+    int32_t total = 0;
+    for (CLayer* l = room->layers.first; l; l = l->next) total += l->elements.count;
+    if (total > 0) {
+        auto** all = static_cast<CLayerElement**>(
+            MemoryManager_Alloc(sizeof(CLayerElement*) * static_cast<size_t>(total), kTag, __LINE__, false));
+        int32_t n = 0;
+        for (CLayer* l = room->layers.first; l; l = l->next) {
+            for (CLayerElement* e = l->elements.first; e && n < total; e = e->next) all[n++] = e;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            CLayerElement* e = all[i];
+            if (e->id != -1 && e->layer && !e->prepared) Element_Prepare(room, e->layer, e);
+        }
+        MemoryManager_Free(all);
+    }
+    ChainedHashIterator it{0, nullptr, &g_InstanceIdMap};
+    while (CInstance* inst = g_InstanceIdMap.IterNext(&it)) Layer_AddInstance(room, inst);
+    for (CLayer* l = room->layers.first; l; l = l->next) Layer_SortDeactivatedToEnd(l);
+}
+
+void Room_UnprepareLayers(CRoom* room) {
+    if (room) {
+        for (CLayer* l = room->layers.first; l; l = l->next) {
+            for (CLayerElement* e = l->elements.first; e; e = e->next) Element_Unprepare(e);
         }
     }
+    Layer_DeleteScriptInstance();
+}
+
+void Room_FreeLayers(CRoom* room) {
+    if (!room) return;
+    while (CLayer* layer = room->layers.first) {
+        while (CLayerElement* e = layer->elements.first) Element_Remove(room, layer, e, false);
+        Room_UnlinkLayer(room, layer);
+        Layer_Free(layer);
+    }
+    room->layerMap.Release();
+    room->elementMap.Release();
+    room->instanceElementMap.Release();
+    room->lastElement = nullptr;
 }

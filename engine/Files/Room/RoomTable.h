@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+class CChunkReader;
 class CRoom;
 
 // Empties the room table and the names.
 void Room_InitTables();
-// Reads the ROOM chunk (payload and length) whose offsets resolve in image. Every record,
-// text and list is checked against the image before anything changes; false (the table left
-// empty) when one lies outside it.
-bool Room_Load(uint8_t* chunk, uint32_t length, uint8_t* image, size_t size);
+// Reads the ROOM chunk. Every record, text and list is checked against the file before
+// anything in it changes; false (the table left empty) when one lies outside it.
+bool Room_LoadChunk(CChunkReader& reader);
 // Deletes every room resource and its name (the running rooms are the room changer's).
 void Room_FreeAll();
 

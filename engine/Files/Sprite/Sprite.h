@@ -9,6 +9,8 @@
 
 struct TexturePageEntry;
 class CBitmap32;
+class CChunkReader;
+class CChunkRecord;
 class CInstance;
 
 enum SpriteCollisionKind : int32_t {
@@ -43,8 +45,9 @@ public:
     CSprite& operator=(const CSprite&) = delete;
 
     void Clear();
-    // One SPRT record at recordOffset in the image; false (why set) when it leads outside.
-    bool LoadFromChunk(const uint8_t* image, size_t size, uint32_t recordOffset, const char** why);
+    // One SPRT record (its first SPRITE_RECORD_SIZE bytes checked); false when it leads
+    // outside the file.
+    bool LoadFromChunk(const CChunkRecord& record);
     // Makes this sprite a copy of a bitmap sprite (vector and skeletal sources are ignored).
     void Assign(const CSprite* source);
     // Appends the source's frames, resized to this sprite's size; both need run-time frames.
@@ -121,9 +124,12 @@ private:
 // Wraps an index into 0..count-1 (negative indexes from the end).
 int32_t Sprite_WrapFrame(int64_t frame, int32_t count);
 
-// The SPRT chunk (payload at `at`, `length` bytes) into a fresh table; false (why set) when a
-// record, name or frame entry leads outside the file.
-bool Sprite_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, const char** why);
+// The fixed part of a SPRT record, before its frames or its extended head.
+constexpr uint32_t SPRITE_RECORD_SIZE = 60;
+
+// The SPRT chunk into a fresh table; false when a record, name or frame entry leads outside
+// the file.
+bool Sprite_LoadChunk(CChunkReader& reader);
 void Sprite_Init();
 CSprite* Sprite_Get(int32_t index);
 bool Sprite_Exists(int32_t index);

@@ -159,6 +159,22 @@ void NameMap::Insert(const char* key, int32_t slot) {
     PlaceName(this, NameMapEntry{slot, CopyName(key), NameHash(key)});
 }
 
+void NameMap::Remove(const char* key) {
+    const int32_t found = Find(key);
+    if (found < 0) return;
+    MemoryManager_Free(entries[found].key);
+    uint32_t last = static_cast<uint32_t>(found);
+    for (;;) {
+        const uint32_t next = (last + 1) & mask;
+        const NameMapEntry& e = entries[next];
+        if (e.hash == 0 || robin_hood::ProbeDistance(e.hash, next, static_cast<uint32_t>(capacity), mask) == 0) break;
+        entries[last] = e;
+        last = next;
+    }
+    entries[last] = NameMapEntry{};
+    --count;
+}
+
 void NameMap::Grow() {
     NameMapEntry* old = entries;
     const int32_t oldCapacity = capacity;

@@ -28,6 +28,8 @@ public:
     NameMapEntry* GetNth(int32_t n, const char** outKey) const;
     // Stores a copy of the key; an existing key gets the new slot.
     void Insert(const char* key, int32_t slot);
+    // Forgets the key; the entries after it shift back so every other key stays reachable.
+    void Remove(const char* key);
     void Grow();
 
     int32_t capacity;

@@ -5,6 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+// Larger images are refused rather than allocated: no texture can hold them.
+constexpr int32_t IMAGE_LARGEST_SIDE = 16384;
+
+// An encoded image in memory and how far a decoder has read it.
+struct ImageMemorySource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
 // The global texture scale (texture_global_scale); PNG decodes that may downscale halve the
 // image while it is 2 or more.
 extern int32_t g_TextureGlobalScale;

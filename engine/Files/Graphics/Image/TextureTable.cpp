@@ -10,7 +10,9 @@
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Runner/ResourceTable.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -26,28 +28,23 @@ int32_t g_slotCount = 0;
 int32_t* g_chunkTextures = nullptr;  // TXTR position -> texture index
 int32_t g_chunkCount = 0;
 
-TextureGroup* g_groups = nullptr;
-int32_t g_groupCount = 0;
+void DeleteGroup(void* record) {
+    auto* group = static_cast<TextureGroup*>(record);
+    MemoryManager_Free(group->textures);
+    delete group;
+}
 
-struct EmbeddedImage {
-    const char* name;
-    const TexturePageEntry* entry;
-};
-EmbeddedImage* g_embedded = nullptr;
-int32_t g_embeddedCount = 0;
+// A name finds the first group or image that has it.
+CResourceTable g_groups{kTag, RESOURCE_NAME_FIRST, DeleteGroup};
+// Records are the data file's texture-page entries.
+CResourceTable g_embedded{kTag, RESOURCE_NAME_FIRST, nullptr};
+
+TextureGroup* Group(int32_t index) { return static_cast<TextureGroup*>(g_groups.Get(index)); }
 
 uint32_t U32(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
-}
-bool Has(size_t size, uint64_t offset, uint64_t bytes) { return offset <= size && bytes <= size - offset; }
-bool TextAt(const uint8_t* image, size_t size, uint32_t offset, const char** text) {
-    *text = nullptr;
-    if (offset == 0) return true;
-    if (offset >= size || !std::memchr(image + offset, 0, size - offset)) return false;
-    *text = reinterpret_cast<const char*>(image + offset);
-    return true;
 }
 
 TexturePage* Page(int32_t index) {
@@ -234,58 +231,55 @@ void TextureTable_Prefetch(int32_t index) {
 
 // ---- TXTR, TGIN, EMBI ----
 
-bool Texture_LoadChunk(uint8_t* image, size_t size, uint32_t at, uint32_t length, bool version2, const char** why) {
-    if (length < 4 || !Has(size, at, length)) return *why = "no count", false;
-    const uint32_t count = U32(image + at);
-    if (count > (length - 4) / 4) return *why = "count larger than the chunk", false;
+// A count, then the offsets of texture entries {flags, with the version-2 flag an extra word,
+// image offset}. Each image runs to the next one's start, the last to the chunk's end.
+bool Texture_LoadChunk(CChunkReader& r) {
+    const bool version2 = g_GameHeader.version2;
     const uint32_t entryBytes = version2 ? 12 : 8;
-    // Each image runs to the next one's start, the last to the chunk's end.
-    const uint64_t chunkEnd = static_cast<uint64_t>(at) + length;
+    const CChunkList list = r.PayloadList();
+    // Every entry is checked before any texture is made.
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        const CChunkRecord entry = r.At(list.Word(i), entryBytes, "texture entry outside the file");
+        const uint32_t data = entry.U32(entryBytes - 4);
+        if (entry && (data == 0 || data >= r.Size())) return r.Damaged("texture image outside the file");
+    }
+    if (!r.Ok()) return false;
     for (int32_t i = 0; i < g_chunkCount; ++i) GR_Texture_Delete(g_chunkTextures[i]);
     MemoryManager_Free(g_chunkTextures);
     g_chunkTextures = static_cast<int32_t*>(
-        MemoryManager_Alloc(sizeof(int32_t) * (static_cast<size_t>(count) + 1), kTag, __LINE__, false));
+        MemoryManager_Alloc(sizeof(int32_t) * (static_cast<size_t>(list.Count()) + 1), kTag, __LINE__, false));
     g_chunkCount = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t entry = U32(image + at + 4 + 4 * i);
-        if (!Has(size, entry, entryBytes)) return *why = "texture entry outside the file", false;
-        const uint32_t flags = U32(image + entry);
-        const uint32_t extra = version2 ? U32(image + entry + 4) : 0;
-        const uint32_t data = U32(image + entry + entryBytes - 4);
+    const uint64_t chunkEnd = static_cast<uint64_t>(r.Payload().Offset()) + r.Payload().Size();
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        const CChunkRecord entry = r.At(list.Word(i), entryBytes, "texture entry outside the file");
+        const uint32_t data = entry.U32(entryBytes - 4);
         uint64_t end = chunkEnd;
-        if (i + 1 < count) {
-            const uint32_t next = U32(image + at + 4 + 4 * (i + 1));
-            if (Has(size, next, entryBytes)) {
-                const uint32_t nextData = U32(image + next + entryBytes - 4);
-                if (nextData > data) end = nextData;
-            }
+        if (i + 1 < list.Count()) {
+            const uint32_t nextData = r.At(list.Word(i + 1), entryBytes, CHUNK_OPTIONAL).U32(entryBytes - 4);
+            if (nextData > data) end = nextData;
         }
-        if (end <= data || end > size) end = size;  // an image outside the chunk runs to the file's end
-        if (data == 0 || !Has(size, data, 1)) {
-            return *why = "texture image outside the file", false;
-        }
-        const uint64_t bytes = end - data;
-        const int32_t imageSize = bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(bytes);
-        const int32_t index = GR_Texture_AddFromImage(image + data, imageSize, 0, (flags & 1) != 0);
-        if (index >= 0 && version2 && extra != 0) GR_Texture_GetTexture(index)->flags |= TEXTURE_FLAG_MIP_MARKED;
+        if (end <= data || end > r.Size()) end = r.Size();  // an image outside the chunk runs to the file's end
+        const CChunkRecord image = r.At(data, end - data, "texture image outside the file");
+        const int32_t imageSize = image.Size() > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(image.Size());
+        const int32_t index = GR_Texture_AddFromImage(image.Data(), imageSize, 0, (entry.U32(0) & 1) != 0);
+        if (index >= 0 && version2 && entry.U32(4) != 0) GR_Texture_GetTexture(index)->flags |= TEXTURE_FLAG_MIP_MARKED;
         g_chunkTextures[g_chunkCount++] = index;
     }
     // Page positions in the TPAG entries become texture indexes, in place.
     const LoadedGameFile& f = g_LoadedFile;
-    if (f.texturePagePayload && f.texturePagePayload >= image && f.texturePagePayload < image + size &&
-        f.texturePageLength >= 4) {
-        const uint32_t entries = U32(f.texturePagePayload);
-        for (uint32_t i = 0; i < entries && i < (f.texturePageLength - 4) / 4; ++i) {
-            const uint32_t e = U32(f.texturePagePayload + 4 + 4 * i);
-            if (!Has(size, e, sizeof(TexturePageEntry))) continue;
-            int16_t page;
-            std::memcpy(&page, image + e + 20, 2);
-            if (page < 0 || page >= g_chunkCount) {
+    if (f.texturePagePayload && f.texturePagePayload >= r.Image() && f.texturePagePayload < r.Image() + r.Size()) {
+        const CChunkRecord pages = r.At(static_cast<uint64_t>(f.texturePagePayload - r.Image()), f.texturePageLength,
+                                        CHUNK_OPTIONAL);
+        const CChunkList entries = pages.ListAt(0, 4, CHUNK_OPTIONAL);
+        for (uint32_t i = 0; i < entries.Count(); ++i) {
+            const CChunkRecord page = r.At(entries.Word(i), sizeof(TexturePageEntry), CHUNK_OPTIONAL);
+            if (!page) continue;
+            const int16_t position = page.I16(20);
+            if (position < 0 || position >= g_chunkCount) {
                 g_DebugConsole->Output("what!!!!\n");
                 continue;
             }
-            const int16_t index = static_cast<int16_t>(g_chunkTextures[page]);
-            std::memcpy(image + e + 20, &index, 2);
+            page.PutI16(20, static_cast<int16_t>(g_chunkTextures[position]));
         }
     }
     TextureGroup_RemapTextures();
@@ -297,129 +291,94 @@ int32_t Texture_ChunkTexture(int32_t position) {
     return position >= 0 && position < g_chunkCount ? g_chunkTextures[position] : -1;
 }
 
-namespace {
-
-// A counted list of words at offset; false when it leaves the file.
-bool WordList(const uint8_t* image, size_t size, uint32_t offset, int32_t* count, const uint8_t** words) {
-    if (!Has(size, offset, 4)) return false;
-    const uint32_t n = U32(image + offset);
-    if (n > 0x7FFFFFFF || !Has(size, static_cast<uint64_t>(offset) + 4, static_cast<uint64_t>(n) * 4)) return false;
-    *count = static_cast<int32_t>(n);
-    *words = image + offset + 4;
-    return true;
-}
-
-void FreeGroups() {
-    for (int32_t i = 0; i < g_groupCount; ++i) MemoryManager_Free(g_groups[i].textures);
-    MemoryManager_Free(g_groups);
-    g_groups = nullptr;
-    g_groupCount = 0;
-}
-
-}  // namespace
-
-bool TextureGroup_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, const char** why) {
-    FreeGroups();
-    if (length < 8 || !Has(size, at, length)) return *why = "no version or count", false;
-    if (U32(image + at) > 1) return *why = nullptr, false;
-    const uint32_t count = U32(image + at + 4);
-    if (count > (length - 8) / 4) return *why = "count larger than the chunk", false;
-    g_groups = static_cast<TextureGroup*>(
-        MemoryManager_Alloc(sizeof(TextureGroup) * (static_cast<size_t>(count) + 1), kTag, __LINE__, true));
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record = U32(image + at + 8 + 4 * i);
-        if (!Has(size, record, 24)) return FreeGroups(), *why = "group record outside the file", false;
-        TextureGroup g{};
-        const uint8_t* lists[5] = {};
-        int32_t counts[5] = {};
-        if (!TextAt(image, size, U32(image + record), &g.name)) {
-            return FreeGroups(), *why = "group name outside the file", false;
-        }
-        for (int32_t k = 0; k < 5; ++k) {
-            if (!WordList(image, size, U32(image + record + 4 + 4 * k), &counts[k], &lists[k])) {
-                return FreeGroups(), *why = "group list outside the file", false;
-            }
+// A version (0 or 1), a count, then the offsets of group records: the name, then the lists
+// of texture pages, sprites, skeletal sprites, fonts and tile sets, each a count and ids.
+bool TextureGroup_LoadChunk(CChunkReader& r) {
+    g_groups.Clear();
+    if (r.Payload().Size() < 8) return r.Damaged("no version or count");
+    if (r.Payload().U32(0) > 1) return true;  // a later version is refused; the game goes on without groups
+    const CChunkList list = r.PayloadList(4);
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        const CChunkRecord record = r.At(list.Word(i), 24, "group record outside the file");
+        const char* name = record.Text(0, "group name outside the file");
+        CChunkList lists[5];
+        for (uint32_t k = 0; k < 5; ++k) lists[k] = record.List(4 + 4 * k, 4, "group list outside the file");
+        if (!r.Ok()) {
+            g_groups.Clear();
+            return false;
         }
         // Skeletal sprites' atlas pages join the array once their sprites exist; none are made here.
-        g.textureCount = counts[0];
-        g.spriteCount = counts[1];
-        g.skeletonCount = counts[2];
-        g.fontCount = counts[3];
-        g.tilesetCount = counts[4];
-        g.textures = static_cast<int32_t*>(
-            MemoryManager_Alloc(sizeof(int32_t) * (static_cast<size_t>(g.textureCount) + 1), kTag, __LINE__, false));
-        for (int32_t t = 0; t < g.textureCount; ++t) g.textures[t] = static_cast<int32_t>(U32(lists[0] + 4 * t));
-        g.sprites = lists[1];
-        g.skeletons = lists[2];
-        g.fonts = lists[3];
-        g.tilesets = lists[4];
-        g_groups[g_groupCount++] = g;
+        auto* g = new TextureGroup{};
+        g->name = name;
+        g->textureCount = static_cast<int32_t>(lists[0].Count());
+        g->spriteCount = static_cast<int32_t>(lists[1].Count());
+        g->skeletonCount = static_cast<int32_t>(lists[2].Count());
+        g->fontCount = static_cast<int32_t>(lists[3].Count());
+        g->tilesetCount = static_cast<int32_t>(lists[4].Count());
+        g->textures = static_cast<int32_t*>(
+            MemoryManager_Alloc(sizeof(int32_t) * (static_cast<size_t>(g->textureCount) + 1), kTag, __LINE__, false));
+        for (uint32_t t = 0; t < lists[0].Count(); ++t) g->textures[t] = static_cast<int32_t>(lists[0].Word(t));
+        g->sprites = lists[1].Data();
+        g->skeletons = lists[2].Data();
+        g->fonts = lists[3].Data();
+        g->tilesets = lists[4].Data();
+        g_groups.Append(g, name);
     }
-    return true;
+    return r.Ok();
 }
 
 void TextureGroup_RemapTextures() {
-    for (int32_t i = 0; i < g_groupCount; ++i) {
-        TextureGroup& g = g_groups[i];
-        for (int32_t t = 0; t < g.textureCount; ++t) {
-            if (g.textures[t] >= 0 && g.textures[t] < g_chunkCount) g.textures[t] = g_chunkTextures[g.textures[t]];
+    for (int32_t i = 0; i < g_groups.Count(); ++i) {
+        TextureGroup* g = Group(i);
+        for (int32_t t = 0; g && t < g->textureCount; ++t) {
+            if (g->textures[t] >= 0 && g->textures[t] < g_chunkCount) g->textures[t] = g_chunkTextures[g->textures[t]];
         }
     }
 }
 
-TextureGroup* TextureGroup_Find(const char* name) {
-    if (!name) return nullptr;
-    for (int32_t i = 0; i < g_groupCount; ++i) {
-        if (g_groups[i].name && std::strcmp(g_groups[i].name, name) == 0) return &g_groups[i];
-    }
-    return nullptr;
-}
+TextureGroup* TextureGroup_Find(const char* name) { return Group(g_groups.Find(name)); }
 
 TextureGroup* TextureGroup_FindForTexture(int32_t index) {
-    for (int32_t i = 0; i < g_groupCount; ++i) {
-        for (int32_t t = 0; t < g_groups[i].textureCount; ++t) {
-            if (g_groups[i].textures[t] == index) return &g_groups[i];
+    for (int32_t i = 0; i < g_groups.Count(); ++i) {
+        TextureGroup* g = Group(i);
+        for (int32_t t = 0; g && t < g->textureCount; ++t) {
+            if (g->textures[t] == index) return g;
         }
     }
     return nullptr;
 }
 
-int32_t TextureGroup_Count() { return g_groupCount; }
+int32_t TextureGroup_Count() { return g_groups.Count(); }
 
-bool EmbeddedImage_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, const char** why) {
-    MemoryManager_Free(g_embedded);
-    g_embedded = nullptr;
-    g_embeddedCount = 0;
-    if (length < 8 || !Has(size, at, length)) return *why = "no version or count", false;
-    if (U32(image + at) != 1) return *why = nullptr, false;
-    const uint32_t count = U32(image + at + 4);
-    if (count > (length - 8) / 8) return *why = "count larger than the chunk", false;
-    g_embedded = static_cast<EmbeddedImage*>(
-        MemoryManager_Alloc(sizeof(EmbeddedImage) * (static_cast<size_t>(count) + 1), kTag, __LINE__, true));
-    for (uint32_t i = 0; i < count; ++i) {
-        EmbeddedImage e{};
-        const uint32_t data = U32(image + at + 8 + 8 * i + 4);
-        if (!TextAt(image, size, U32(image + at + 8 + 8 * i), &e.name)) {
-            return *why = "image name outside the file", false;
-        }
-        if (data != 0) {
-            if (!Has(size, data, sizeof(TexturePageEntry))) return *why = "image entry outside the file", false;
-            if (data % alignof(TexturePageEntry) != 0) return *why = "image entry misaligned", false;
-            e.entry = reinterpret_cast<const TexturePageEntry*>(image + data);
-        }
-        g_embedded[g_embeddedCount++] = e;
+// Version 1, a count, then pairs {name offset, offset of the image's texture-page entry}.
+bool EmbeddedImage_LoadChunk(CChunkReader& r) {
+    g_embedded.Clear();
+    if (r.Payload().Size() < 8) return r.Damaged("no version or count");
+    if (r.Payload().U32(0) != 1) return true;  // another version is refused
+    const CChunkList list = r.PayloadList(4, 8);
+    for (uint32_t i = 0; i < list.Count(); ++i) {
+        const CChunkRecord pair = list.Entry(i);
+        const char* name = pair.Text(0, "image name outside the file");
+        const CChunkRecord entry = pair.Record(4, sizeof(TexturePageEntry), "image entry outside the file");
+        if (!r.Ok()) return false;
+        if (entry.Offset() % alignof(TexturePageEntry) != 0) return r.Damaged("image entry misaligned");
+        g_embedded.Append(entry.Data(), name);
     }
-    return true;
+    return r.Ok();
 }
 
 const TexturePageEntry* EmbeddedImage_Find(const char* name, bool bySubstring) {
     if (!name) return nullptr;
-    for (int32_t i = 0; i < g_embeddedCount; ++i) {
-        const char* n = g_embedded[i].name;
-        if (!n) continue;
-        if (bySubstring ? std::strstr(n, name) != nullptr : std::strcmp(n, name) == 0) return g_embedded[i].entry;
+    int32_t found = -1;
+    if (!bySubstring) {
+        found = g_embedded.Find(name);
+    } else {
+        for (int32_t i = 0; i < g_embedded.Count() && found < 0; ++i) {
+            const char* n = g_embedded.GetName(i);
+            if (n && std::strstr(n, name)) found = i;
+        }
     }
-    return nullptr;
+    return static_cast<const TexturePageEntry*>(g_embedded.Get(found));
 }
 
 void TextureTable_ResetChunks() {
@@ -428,10 +387,8 @@ void TextureTable_ResetChunks() {
     MemoryManager_Free(g_chunkTextures);
     g_chunkTextures = nullptr;
     g_chunkCount = 0;
-    FreeGroups();
-    MemoryManager_Free(g_embedded);
-    g_embedded = nullptr;
-    g_embeddedCount = 0;
+    g_groups.Clear();
+    g_embedded.Clear();
 }
 
 // ---- built-in images ----

@@ -8,6 +8,7 @@
 
 struct GRTexture;
 class CBitmap32;
+class CChunkReader;
 
 // Where an image lies on its page and where it sits in its untrimmed frame. Data-file entries
 // (TPAG) are read in place; run-time images own records of the same layout.
@@ -52,7 +53,7 @@ void TextureTable_Prefetch(int32_t index);
 
 // TXTR: one texture per entry, then every TPAG entry's page position becomes its texture
 // index, then the texture groups are remapped. False for a damaged chunk.
-bool Texture_LoadChunk(uint8_t* image, size_t size, uint32_t at, uint32_t length, bool version2, const char** why);
+bool Texture_LoadChunk(CChunkReader& reader);
 // The texture indexes the last TXTR chunk made, by position.
 int32_t Texture_ChunkCount();
 int32_t Texture_ChunkTexture(int32_t position);
@@ -67,14 +68,14 @@ struct TextureGroup {
     const uint8_t* tilesets;
 };
 
-// False for a version above 1 (why null) or a damaged chunk (why says what).
-bool TextureGroup_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, const char** why);
+// TGIN. A version above 1 is refused (no groups, true); false for a damaged chunk.
+bool TextureGroup_LoadChunk(CChunkReader& reader);
 void TextureGroup_RemapTextures();
 TextureGroup* TextureGroup_Find(const char* name);
 TextureGroup* TextureGroup_FindForTexture(int32_t index);
 int32_t TextureGroup_Count();
-// False unless the version is 1 (why null), or for a damaged chunk (why says what).
-bool EmbeddedImage_Load(const uint8_t* image, size_t size, uint32_t at, uint32_t length, const char** why);
+// EMBI. A version other than 1 is refused (no images, true); false for a damaged chunk.
+bool EmbeddedImage_LoadChunk(CChunkReader& reader);
 const TexturePageEntry* EmbeddedImage_Find(const char* name, bool bySubstring);
 // The data file's textures, groups and embedded images go (the file is being released).
 void TextureTable_ResetChunks();

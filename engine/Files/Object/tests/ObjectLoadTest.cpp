@@ -7,6 +7,8 @@
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/ChunkReader.h"
+#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -50,6 +52,7 @@ protected:
         Object_FreeAll();
         g_GameLink = nullptr;
         g_ObjectSpriteMarker = 0;
+        g_GameHeader = GameHeader{};
     }
 
     bool Load(const std::vector<ObjectDef>& objects, uint8_t version = 15) {
@@ -58,8 +61,11 @@ protected:
     }
     bool LoadBytes(uint8_t version) {
         const uint32_t at = ObjtAt(file_);
-        what_ = nullptr;
-        return Object_Load(file_.data(), file_.size(), at, Le32(file_, at - 4), version, &what_);
+        g_GameHeader.formatVersion = version;
+        CChunkReader reader(file_.data(), file_.size(), Le32(file_, at - 8), at, Le32(file_, at - 4));
+        const bool read = Object_LoadChunk(reader);
+        damaged_ = !reader.Ok();
+        return read;
     }
 
     static ObjectDef Obj(const char* name, int32_t parent = -1, std::vector<std::vector<datafile::ObjectHandler>> events = {}) {
@@ -71,7 +77,7 @@ protected:
     }
 
     Bytes file_;
-    const char* what_ = nullptr;
+    bool damaged_ = false;
 };
 
 TEST_F(ObjectLoad, ReadsEveryFieldOfARecord) {
@@ -273,7 +279,7 @@ TEST_F(ObjectLoad, DamagedChunksFailWithoutLeavingObjects) {
         file_ = good;
         PutLe32(file_, c.offset, c.value);
         EXPECT_FALSE(LoadBytes(15)) << c.name;
-        EXPECT_NE(what_, nullptr) << c.name;
+        EXPECT_TRUE(damaged_) << c.name;
         EXPECT_EQ(g_ObjectCount, 0) << c.name;
         EXPECT_FALSE(Object_Exists(0)) << c.name;
     }

@@ -54,6 +54,20 @@ TEST_F(Objects, InstancesJoinTheRecursiveListsOfEveryAncestor) {
     EXPECT_EQ(Ids(root->instancesRecursive), "/0");
 }
 
+// A name finds the lowest index that has it, as a walk of the table meets it.
+TEST_F(Objects, DuplicateNamesFindTheLowestIndex) {
+    Add(3, "objDup", -1);
+    Add(1, "objDup", -1);
+    Add(5, "objDup", -1);
+    EXPECT_EQ(Object_Find("objDup"), 1);
+    Object_Delete(1);
+    EXPECT_EQ(Object_Find("objDup"), 3);
+    Add(3, "objOther", -1);  // replaces the holder
+    EXPECT_EQ(Object_Find("objDup"), 5);
+    EXPECT_EQ(Object_Find("objOther"), 3);
+    EXPECT_EQ(Object_Find(nullptr), -1);
+}
+
 TEST_F(Objects, LookupsByIndex) {
     Add(0, "objRoot", -1);
     Add(4, "", 0);

@@ -10,6 +10,7 @@
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"
 #include "tools/datafile/DataFileWriter.h"
@@ -281,6 +282,16 @@ TEST_F(RoomTableTest, FindComparesNamesExactly) {
     for (const auto& c : cases) EXPECT_EQ(Room_Find(c.name), c.index) << (c.name ? c.name : "null");
 }
 
+TEST_F(RoomTableTest, DuplicateNamesFindTheLowestIndex) {
+    std::vector<datafile::RoomDef> rooms(3);
+    rooms[0].name = "rmFirst";
+    rooms[1].name = "rmDup";
+    rooms[2].name = "rmDup";
+    Start(Game(rooms));
+    EXPECT_EQ(Room_Find("rmDup"), 1);
+    EXPECT_STREQ(Room_GetName(2), "rmDup");
+}
+
 TEST_F(RoomTableTest, PlayOrderWalksForwardAndBack) {
     const struct {
         std::vector<int32_t> order;
@@ -352,7 +363,8 @@ TEST_F(RoomTableTest, DamagedChunkFailsTheLoad) {
         std::memcpy(image_.data() + c.at, &c.value, 4);
         const Bytes damaged = image_;
         g_GameHeader.formatVersion = 14;
-        EXPECT_FALSE(Room_Load(image_.data() + chunk, chunkLength, image_.data(), image_.size())) << c.what;
+        CChunkReader reader(image_.data(), image_.size(), Word(image_.data() + chunk - 8), chunk, chunkLength);
+        EXPECT_FALSE(Room_LoadChunk(reader)) << c.what;
         EXPECT_EQ(Room_Count(), 0) << c.what;
         // Checked before anything is patched (the empty instance list of room 2, code words).
         EXPECT_EQ(image_, damaged) << c.what;

@@ -17,6 +17,7 @@
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
@@ -347,6 +348,24 @@ TEST_F(DataFileTest, UnknownTagIsReportedAndTheWalkGoesOn) {
               std::string::npos);
     EXPECT_EQ(g_LoadedFile.gameEndScriptCount, 1u);
     EXPECT_TRUE(Capture::exits.empty());
+}
+
+TEST(ChunkTable, EveryTagOfTheFormatHasARowAndNoOtherDoes) {
+    const char* const known[] = {"GEN8", "GEN7", "GENL", "OPTN", "LANG", "EXTN", "SOND", "AGRP", "SPRT",
+                                 "BGND", "PATH", "SCPT", "GLOB", "TSEN", "SHDR", "FONT", "TMLN", "OBJT",
+                                 "ROOM", "TPAG", "TGIN", "CODE", "FUNC", "VARI", "STRG", "TXTR", "AUDO",
+                                 "EMBI", "DAFL", "HELP", "RASP", "PSPS", "STAT"};
+    for (const char* tag : known) {
+        uint32_t word;
+        std::memcpy(&word, tag, 4);
+        ASSERT_NE(ChunkTable_Find(word), nullptr) << tag;
+        EXPECT_EQ(std::string(ChunkTable_Find(word)->tag), tag);
+    }
+    for (const char* tag : {"gen8", "GEN9", "FORM", "TAGS"}) {
+        uint32_t word;
+        std::memcpy(&word, tag, 4);
+        EXPECT_EQ(ChunkTable_Find(word), nullptr) << tag;
+    }
 }
 
 TEST_F(DataFileTest, EveryTruncationFailsCleanly) {

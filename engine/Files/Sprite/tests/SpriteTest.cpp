@@ -6,6 +6,8 @@
 
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Runner/ChunkReader.h"
+#include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "tools/datafile/DataFileWriter.h"
@@ -45,6 +47,7 @@ struct GameOptions {
     uint32_t major = 2;
     int16_t strayPage = -1;  // an extra TPAG entry naming this TXTR position
     bool groups = true;
+    bool duplicateNames = false;  // a second sprite, group and embedded image for names in use
 };
 
 // Sprites 0 hero (4 frames, one shared mask), 1 absent, 2 unnamed (2 frames, 2 masks),
@@ -109,7 +112,9 @@ Bytes Game(const GameOptions& o) {
         entries.push_back(stray);
     }
     std::vector<datafile::Label> labels = datafile::WriteTexturePageEntries(w, entries);
-    datafile::WriteSprites(w, SampleSprites(layerRuntime), labels, layerRuntime);
+    std::vector<SpriteDef> sprites = SampleSprites(layerRuntime);
+    if (o.duplicateNames) sprites[4].name = "sprShape";
+    datafile::WriteSprites(w, sprites, labels, layerRuntime);
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmOnly";
     datafile::WriteRooms(w, rooms, header.version);
@@ -118,7 +123,9 @@ Bytes Game(const GameOptions& o) {
         group.name = "grpMain";
         group.texturePages = {0};
         group.sprites = {0, 2};
-        datafile::WriteTextureGroups(w, {group});
+        datafile::TextureGroupDef second;
+        second.name = "grpMain";
+        datafile::WriteTextureGroups(w, o.duplicateNames ? std::vector{group, second} : std::vector{group});
     }
     std::vector<datafile::TextureDef> textures;
     for (const datafile::RgbaImage& page : packed.pages) {
@@ -127,7 +134,9 @@ Bytes Game(const GameOptions& o) {
         textures.push_back(t);
     }
     datafile::WriteTextures(w, textures, layerRuntime);
-    datafile::WriteEmbeddedImages(w, {{"pt_shape_disk_big", 0}, {"pt_shape_ring", 1}}, labels);
+    std::vector<datafile::EmbeddedImageDef> embedded = {{"pt_shape_disk_big", 0}, {"pt_shape_ring", 1}};
+    if (o.duplicateNames) embedded.push_back({"pt_shape_ring", 2});
+    datafile::WriteEmbeddedImages(w, embedded, labels);
     return w.Finish();
 }
 
@@ -241,6 +250,23 @@ TEST_F(SpriteTest, GroupsAndEmbeddedImages) {
     EXPECT_TRUE(Sprite_Exists(0));
 }
 
+// Sprites find the one named last, and lose the name with it; groups and embedded images find
+// the first.
+TEST_F(SpriteTest, DuplicateNamesFollowEachTablesRule) {
+    GameOptions o;
+    o.duplicateNames = true;
+    ASSERT_TRUE(Start(Game(o))) << Harness_MessageText();
+    EXPECT_EQ(Sprite_Find("sprShape"), 4);
+    EXPECT_TRUE(Sprite_Delete(4));
+    EXPECT_EQ(Sprite_Find("sprShape"), -1);
+    EXPECT_STREQ(Sprite_GetName(3), "sprShape");
+    ASSERT_EQ(TextureGroup_Count(), 2);
+    ASSERT_NE(TextureGroup_Find("grpMain"), nullptr);
+    EXPECT_EQ(TextureGroup_Find("grpMain")->textureCount, 1);
+    EXPECT_EQ(EmbeddedImage_Find("pt_shape_ring", false), Sprite_Get(0)->frames[1]);
+    EXPECT_EQ(EmbeddedImage_Find("ring", true), Sprite_Get(0)->frames[1]);
+}
+
 TEST_F(SpriteTest, PageIndexOutsideTheTexturesIsReportedAndKept) {
     GameOptions o;
     o.strayPage = 7;
@@ -296,8 +322,8 @@ TEST_F(SpriteTest, NoWordOfTheChunkLeadsOutsideTheFile) {
         for (size_t at = sprt; at + 4 <= sprt + length; at += 4) {
             Bytes bad = good;
             SetWord(bad, at, value);
-            const char* why = nullptr;
-            if (Sprite_Load(bad.data(), bad.size(), static_cast<uint32_t>(sprt), length, &why)) {
+            CChunkReader reader(bad.data(), bad.size(), Word(bad, sprt - 8), static_cast<uint32_t>(sprt), length);
+            if (Sprite_LoadChunk(reader)) {
                 for (int32_t i = 0; i < Sprite_GetCount(); ++i) {
                     const CSprite* s = Sprite_Get(i);
                     if (!s || !s->frames || s->kind != SPRITE_BITMAP) continue;
@@ -307,7 +333,7 @@ TEST_F(SpriteTest, NoWordOfTheChunkLeadsOutsideTheFile) {
                     }
                 }
             } else {
-                EXPECT_NE(why, nullptr);
+                EXPECT_FALSE(reader.Ok());
             }
             Sprite_Init();
         }
@@ -369,26 +395,12 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
     const Bytes good = Game(GameOptions{});
     struct Chunk {
         const char* tag;
-        bool (*load)(Bytes& image, size_t at, uint32_t length, const char** why);
+        ChunkReadFunction load;
         uint32_t words;  // how many leading words to vary
     };
-    const Chunk chunks[] = {
-        {"TXTR",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return Texture_LoadChunk(b.data(), b.size(), static_cast<uint32_t>(at), length, true, why);
-         },
-         16},
-        {"TGIN",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return TextureGroup_Load(b.data(), b.size(), static_cast<uint32_t>(at), length, why);
-         },
-         64},
-        {"EMBI",
-         [](Bytes& b, size_t at, uint32_t length, const char** why) {
-             return EmbeddedImage_Load(b.data(), b.size(), static_cast<uint32_t>(at), length, why);
-         },
-         64},
-    };
+    const Chunk chunks[] = {{"TXTR", Texture_LoadChunk, 16}, {"TGIN", TextureGroup_LoadChunk, 64},
+                            {"EMBI", EmbeddedImage_LoadChunk, 64}};
+    g_GameHeader.version2 = true;
     for (const Chunk& c : chunks) {
         const size_t at = ChunkPayload(good, c.tag);
         ASSERT_NE(at, 0u) << c.tag;
@@ -397,10 +409,10 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
             for (uint32_t w = 0; w < c.words && 4 * w + 4 <= length; ++w) {
                 Bytes bad = good;
                 SetWord(bad, at + 4 * w, value);
-                const char* why = "unset";
-                if (!c.load(bad, at, length, &why) && why) {
-                    EXPECT_STRNE(why, "unset") << c.tag;
-                }
+                CChunkReader reader(bad.data(), bad.size(), Word(bad, at - 8), static_cast<uint32_t>(at), length);
+                // A refused version reads nothing and is no damage.
+                const bool read = c.load(reader);
+                EXPECT_EQ(read, reader.Ok()) << c.tag;
                 if (const TexturePageEntry* e = EmbeddedImage_Find("pt_shape_ring", false)) {
                     EXPECT_LE(reinterpret_cast<const uint8_t*>(e) + 22, bad.data() + bad.size());
                 }
@@ -408,6 +420,7 @@ TEST_F(SpriteTest, NoWordOfTheTextureChunksLeadsOutsideTheFile) {
             }
         }
     }
+    g_GameHeader = GameHeader{};
 }
 
 }  // namespace
