@@ -27,7 +27,8 @@ function(wl_game_names target)
             -P ${PROJECT_SOURCE_DIR}/cmake/GenerateGameNames.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${out_dir}/names.stamp
     DEPENDS ${scanned} ${PROJECT_SOURCE_DIR}/cmake/GenerateGameNames.cmake
-    COMMENT "Declaring the game names of ${target}")
+    COMMENT "Declaring the game names of ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${out_dir}/GameNames.cpp ${out_dir}/names.stamp)
   target_include_directories(${target} PRIVATE ${out_dir})
 endfunction()
