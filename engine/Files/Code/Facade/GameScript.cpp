@@ -365,6 +365,10 @@ Code::Code(const char* name, EventFunction function, const char* object, EventTy
             CodeListEntry{name, object, static_cast<int32_t>(type), subtype, nullptr});
 }
 
+Code::Code(const char* name, EventFunction function) {
+    AddBody(ScriptTableEntry{name, nullptr, function}, CodeListEntry{name, nullptr, -1, nullptr, nullptr});
+}
+
 namespace {
 
 ScriptValue* RunScriptIn(Frame& frame, ScriptBody body, ScriptValue* result, int32_t count, ScriptValue** args) {

@@ -328,12 +328,14 @@ enum class EventType : int32_t {
     Draw = 8, KeyPress = 9, KeyRelease = 10, CleanUp = 12, Gesture = 13, PreCreate = 14,
 };
 
-// An event handler, registered by name with the object and event it handles. The subtype is
-// the event number as written, or for a collision the other object's name.
+// A body with (self, other) registered by name: an event handler, with the object and event it
+// handles (the subtype is the event number as written, or for a collision the other object's
+// name), or other code such as a room's creation code.
 using CodeBody = void (*)(Scope self, Scope other);
 class Code {
 public:
     Code(const char* name, EventFunction function, const char* object, EventType type, const char* subtype);
+    Code(const char* name, EventFunction function);
 };
 // Runs an event body in its own frame; an exception that nothing caught is reported.
 void RunCodeBody(CodeBody body, const char* name, CInstance* self, CInstance* other);
@@ -395,16 +397,24 @@ GameLinkRecord* RegisterGame(const uint8_t* embeddedImage = nullptr, size_t embe
 // Defines the handler of Object's event: TSL_EVENT(objPlayer, Step, 0), TSL_EVENT(objPlayer,
 // Alarm, 3), TSL_EVENT(objPlayer, Collision, objEnemy). Its name, tsl_Object_objPlayer_Step_0,
 // is what the data file's code entry and the call stack show.
-#define TSL_EVENT(Object, Event, Sub)                                                                 \
-    static void tsl_Body_##Object##_##Event##_##Sub(::tsl::Scope self, ::tsl::Scope other);          \
-    static void tsl_Thunk_##Object##_##Event##_##Sub(::CInstance* s, ::CInstance* o) {               \
-        ::tsl::RunCodeBody(&tsl_Body_##Object##_##Event##_##Sub, "tsl_Object_" #Object "_" #Event "_" #Sub, s, o); \
-    }                                                                                                 \
-    static const ::tsl::Code tsl_Code_##Object##_##Event##_##Sub{                                     \
-        "tsl_Object_" #Object "_" #Event "_" #Sub, &tsl_Thunk_##Object##_##Event##_##Sub, #Object,    \
-        ::tsl::EventType::Event, #Sub};                                                               \
-    static void tsl_Body_##Object##_##Event##_##Sub([[maybe_unused]] ::tsl::Scope self,              \
-                                                    [[maybe_unused]] ::tsl::Scope other)
+#define TSL_EVENT(Object, Event, Sub)                                                             \
+    TSL_CODE_(Object_##Object##_##Event##_##Sub, "tsl_Object_" #Object "_" #Event "_" #Sub, #Object, \
+              ::tsl::EventType::Event, #Sub)
+
+// Defines a room's creation code (tsl_Room_rmStart_Create), and the creation code (Kind Create)
+// or pre-create code (Kind PreCreate) of a room's instance, numbered from 0 within the room
+// (tsl_RoomCC_rmStart_0_Create). The room records name them by their code entries.
+#define TSL_ROOM_CODE(Room) TSL_CODE_(Room_##Room, "tsl_Room_" #Room "_Create")
+#define TSL_INSTANCE_CODE(Room, N, Kind) TSL_CODE_(RoomCC_##Room##_##N##_##Kind, "tsl_RoomCC_" #Room "_" #N "_" #Kind)
+
+// A body with (self, other), registered under NameText; the rest is what Code takes beside.
+#define TSL_CODE_(Ident, NameText, ...)                                                           \
+    static void tsl_Body_##Ident(::tsl::Scope self, ::tsl::Scope other);                          \
+    static void tsl_Thunk_##Ident(::CInstance* s, ::CInstance* o) {                               \
+        ::tsl::RunCodeBody(&tsl_Body_##Ident, NameText, s, o);                                    \
+    }                                                                                             \
+    static const ::tsl::Code tsl_Code_##Ident{NameText, &tsl_Thunk_##Ident __VA_OPT__(, ) __VA_ARGS__}; \
+    static void tsl_Body_##Ident([[maybe_unused]] ::tsl::Scope self, [[maybe_unused]] ::tsl::Scope other)
 
 // Marks the game variables a file uses: TSL_VAR(hp, maxHp). The build declares each name once
 // for the whole target (GameNames.h), so the marker itself declares nothing.
