@@ -9,28 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
-#include "engine/Files/Code/Facade/GameCodeList.h"
 #include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Runner/GameLink.h"
-#include "tools/datafile/CompiledCode.h"
 
 namespace codetest {
-
-// The program's registered code, as the code-listing tool lists it.
-inline std::vector<datafile::CompiledCode> CodeList() {
-    std::vector<datafile::CompiledCode> list;
-    for (int32_t i = 0; i < tsl::CodeListCount(); ++i) {
-        const tsl::CodeListEntry* e = tsl::CodeListAt(i);
-        list.push_back({e->name, e->object ? e->object : "", e->eventType, e->subtype ? e->subtype : ""});
-    }
-    return list;
-}
 
 // Fills a data file's code entries with every registered body and the event tables of the
 // objects it holds with their handlers.
@@ -38,14 +26,6 @@ inline void AddCode(std::vector<datafile::CodeEntryDef>& entries, std::vector<da
     std::string error;
     ASSERT_TRUE(datafile::AddCompiledCode(CodeList(), entries, objects, datafile::UnknownObjects::Skip, error))
         << error;
-}
-
-// The code entry names a data file from AddCode holds: every body, in name order.
-inline std::vector<std::string> CodeNames() {
-    std::vector<std::string> names;
-    for (const datafile::CompiledCode& c : CodeList()) names.push_back(c.name);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // For objects built in memory: links the program's code and binds the code indexes as a data
