@@ -2,9 +2,12 @@
 // views; the handlers do nothing, so the figures are the tests' own cost.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/EventDispatch.h"
@@ -15,9 +18,16 @@
 
 namespace {
 
-void Nothing(CInstance*, CInstance*) {}
-ScriptTableEntry g_bodies[] = {{"nothing", nullptr, Nothing}};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, 1, nullptr, nullptr, g_bodies, nullptr};
+}  // namespace
+
+namespace tsl::game {
+
+// One handler that does nothing, entered for every boundary event.
+TSL_EVENT(objBench, Other, 0) {}
+
+}  // namespace tsl::game
+
+namespace {
 
 bool Sprites(int32_t index, SpriteCollisionInfo* out) {
     if (index != 0) return false;
@@ -28,7 +38,10 @@ bool Sprites(int32_t index, SpriteCollisionInfo* out) {
 void BM_HandleOther(benchmark::State& state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
     const float angle = static_cast<float>(state.range(1));
-    g_GameLink = &g_link;
+    tsl::LinkGame();
+    const std::vector<std::string> names = codetest::CodeNames();
+    const char* const name = names[0].c_str();
+    GameLink_BindCode(&name, 1);
     Sprite_SetCollisionLookup(Sprites);
     auto* object = new CObjectResource(0);
     object->SetName("objBench");

@@ -1,7 +1,8 @@
 // What game code pays for the facade: a built-in call with 0 to 4 arguments, a script call,
-// and reading and writing a variable of self.
+// and reading and writing a variable of self, qualified (self[speed]) and bare (speed).
 #include <benchmark/benchmark.h>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Code/Object/Instance.h"
@@ -12,23 +13,29 @@
 #include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
-using namespace tsl;
-
 namespace {
 
 void F_Count(ScriptValue* result, CInstance*, CInstance*, int32_t argumentCount, ScriptValue*) {
     ScriptValue_SetReal(result, argumentCount);
 }
+
+}  // namespace
+
+namespace tsl::game {
+
 const Builtin bench_count{"bench_count"};
 
 TSL_VAR(speed);
 
-}  // namespace
-
 // function Identity(v) { return v; }
-TSL_SCRIPT(BenchIdentity) { return argument[0]; }
+TSL_SCRIPT(BenchIdentity, v) { return v; }
+
+}  // namespace tsl::game
 
 namespace {
+
+using namespace tsl;
+using namespace tsl::game;
 
 // Links the facade's names once, with one instance to act as self.
 struct Game {
@@ -102,5 +109,19 @@ void BM_SelfVariableWrite(benchmark::State& state) {
     InFrame(state, [&](Scope self) { self[speed] = v; });
 }
 BENCHMARK(BM_SelfVariableWrite);
+
+void BM_BareVariableRead(benchmark::State& state) {
+    InFrame(state, [&](Scope) {
+        Value v = speed;
+        benchmark::DoNotOptimize(v.Raw()->real);
+    });
+}
+BENCHMARK(BM_BareVariableRead);
+
+void BM_BareVariableWrite(benchmark::State& state) {
+    const Value v = 4.0;
+    InFrame(state, [&](Scope) { speed = v; });
+}
+BENCHMARK(BM_BareVariableWrite);
 
 }  // namespace

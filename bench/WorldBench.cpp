@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/GameLink.h"
+#include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/ObjectsWriter.h"
@@ -22,12 +25,19 @@ namespace {
 
 constexpr int32_t kObjects = 20;
 
-// A handler with a little work: wraps the instance back into the room.
-void Step(CInstance* self, CInstance*) {
-    if (self->x > 1000.0f) self->SetPosition(0.0f, self->y);
+}  // namespace
+
+namespace tsl::game {
+
+// A handler with a little work: wraps the instance back into the room. Every object has it.
+TSL_EVENT(o0, Step, 0) {
+    CInstance* i = self.Instance();
+    if (i->x > 1000.0f) i->SetPosition(0.0f, i->y);
 }
 
-ScriptTableEntry g_bodies[1] = {{"step", nullptr, Step}};
+}  // namespace tsl::game
+
+namespace {
 
 std::vector<uint8_t> Game() {
     datafile::DataFileWriter w;
@@ -42,27 +52,30 @@ std::vector<uint8_t> Game() {
         objects[i].name = std::to_string(i);
         objects[i].name.insert(0, 1, 'o');
         objects[i].depth = i / 4;
-        objects[i].events.resize(4);
-        objects[i].events[3] = {{0, 0}};
     }
+    std::vector<datafile::CodeEntryDef> code;
+    std::string error;
+    datafile::AddCompiledCode(codetest::CodeList(), code, objects, datafile::UnknownObjects::Fail, error);
+    for (int32_t i = 1; i < kObjects; ++i) objects[i].events = objects[0].events;
     datafile::WriteObjects(w, objects, header.version);
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmBench";
     rooms[0].width = 1000;
     rooms[0].height = 1000;
     datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
     return w.Finish();
 }
 
 class World {
 public:
     World() : image_(Game()) {
-        Harness_SetCode(g_bodies, 1);
+        Harness_SetGame(tsl::RegisterGame());
         Harness_Start(image_.data(), image_.size());
     }
     ~World() {
         Harness_Stop();
-        Harness_SetCode(nullptr, 0);
+        Harness_SetGame(nullptr);
     }
     World(const World&) = delete;
     World& operator=(const World&) = delete;

@@ -34,8 +34,6 @@ HarnessState& State() {
     return state;
 }
 
-ScriptTableEntry* g_codeTable = nullptr;
-int32_t g_codeCount = 0;
 const GameLinkRecord* g_game = nullptr;
 
 int64_t FakeNow() { return State().now; }
@@ -66,15 +64,7 @@ void CaptureExit(int code) {
 
 }  // namespace
 
-void Harness_SetCode(ScriptTableEntry* table, int32_t count) {
-    g_codeTable = table;
-    g_codeCount = count;
-}
-
-void Harness_SetGame(const GameLinkRecord* game) {
-    g_game = game;
-    Harness_SetCode(game ? game->scriptTable : nullptr, game ? game->scriptCount : 0);
-}
+void Harness_SetGame(const GameLinkRecord* game) { g_game = game; }
 
 bool Harness_Start(const uint8_t* image, size_t size) {
     HarnessState& s = State();
@@ -88,9 +78,9 @@ bool Harness_Start(const uint8_t* image, size_t size) {
 
     s.link.embeddedImage = image;
     s.link.embeddedImageSize = size;
-    s.link.scriptTable = g_codeTable;
-    s.link.scriptCount = g_codeTable ? g_codeCount : 0;
     if (g_game) {
+        s.link.scriptTable = g_game->scriptTable;
+        s.link.scriptCount = g_game->scriptCount;
         s.link.variableRefs = g_game->variableRefs;
         s.link.functionRefs = g_game->functionRefs;
         s.link.callstackTop = g_game->callstackTop;

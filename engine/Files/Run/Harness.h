@@ -6,13 +6,10 @@
 #include <cstdint>
 
 struct GameLinkRecord;
-struct ScriptTableEntry;
 
-// The compiled game's code bodies for the next Harness_Start (code index = table position);
+// The compiled game for the next Harness_Start (tsl::RegisterGame): its code bodies, which the
+// data file's code entries are bound to by name, and its variable and function references;
 // null: a game without code.
-void Harness_SetCode(ScriptTableEntry* table, int32_t count);
-// As Harness_SetCode, with the game's variable and function references too (a game linked with
-// tsl::RegisterGame); null forgets them.
 void Harness_SetGame(const GameLinkRecord* game);
 
 // Loads the image through the link record's embedded image and the loader, installs the fake

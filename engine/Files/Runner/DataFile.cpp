@@ -380,8 +380,8 @@ bool DataFile_ReadCode(CChunkReader& r) {
     }
     if (!r.Ok()) return false;
     g_LoadedFile.codeList = r.Payload().Data() + 4;
-    g_LoadedFile.codeCount = g_GameLink ? g_GameLink->scriptCount : static_cast<int32_t>(entries.Count());
-    return true;
+    g_LoadedFile.codeCount = static_cast<int32_t>(entries.Count());
+    return GameLink_BindLoadedCode();
 }
 
 // Entries of 12 bytes {name, occurrence count, first occurrence}: from version 15 counted and
@@ -463,6 +463,14 @@ const KeptChunk* DataFile_FindKeptChunk(const char tag[4]) {
 const char* DataFile_String(uint32_t index) {
     if (index >= g_LoadedFile.stringCount || !g_LoadedFile.stringOffsets) return nullptr;
     return reinterpret_cast<const char*>(g_LoadedFile.imageBase + U32(g_LoadedFile.stringOffsets + 4 * index) + 4);
+}
+
+const char* DataFile_CodeName(int32_t index) {
+    // ReadCode checked every entry and its name before keeping the list.
+    if (!g_LoadedFile.codeList || index < 0 || index >= g_LoadedFile.codeCount) return nullptr;
+    const uint32_t entry = U32(g_LoadedFile.codeList + 4 * static_cast<uint32_t>(index));
+    const uint32_t name = U32(g_LoadedFile.imageBase + entry);
+    return name ? reinterpret_cast<const char*>(g_LoadedFile.imageBase + name) : nullptr;
 }
 
 bool PreloadChunks(uint8_t* image, size_t size) {

@@ -94,5 +94,8 @@ const KeptChunk* DataFile_FindKeptChunk(const char tag[4]);
 // compiled in.
 bool DataFile_CodeAvailable();
 
+// The name of CODE entry index; null outside the chunk or for an entry without a name.
+const char* DataFile_CodeName(int32_t index);
+
 // The string of STRG entry index: its text, null outside the table.
 const char* DataFile_String(uint32_t index);

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Script/Script.h"
 
 GameLinkRecord* g_GameLink = nullptr;
@@ -18,6 +22,14 @@ int32_t g_GlobalVariableCount = 0;
 namespace {
 
 constexpr int32_t kSlotIdBase = 100000;
+constexpr char kScriptPrefix[] = "tsl_Script_";
+
+// The compiled bodies ordered by name, for binding code entries; and the body of each code
+// index of the loaded file, which the code records point into.
+std::vector<const ScriptTableEntry*> g_bodiesByName;
+std::vector<const ScriptTableEntry*> g_codeBodies;
+
+bool NameLess(const ScriptTableEntry* a, const ScriptTableEntry* b) { return std::strcmp(a->name, b->name) < 0; }
 
 bool FailLoad(const char* format, const char* name) {
     char message[1024];
@@ -33,13 +45,41 @@ int32_t CountReferences(VariableRef** refs) {
     return count;
 }
 
+// Scripts are called by name whether or not the data file names their code, so every body
+// with a function joins the script table; its code index is its place among the bodies.
 void BuildScriptTable(const GameLinkRecord& record) {
     Script_Reset();
     if (!record.scriptTable) return;
+    const size_t prefix = sizeof kScriptPrefix - 1;
     for (int32_t i = 0; i < record.scriptCount; ++i) {
         const ScriptTableEntry& entry = record.scriptTable[i];
-        if (entry.function) Script_Add(entry.name, &entry, i);
+        if (!entry.function) continue;
+        const bool prefixed = std::strncmp(entry.name, kScriptPrefix, prefix) == 0;
+        Script_Add(prefixed ? entry.name + prefix : entry.name, &entry, i);
     }
+}
+
+bool IndexBodies(const GameLinkRecord& record) {
+    g_bodiesByName.clear();
+    if (!record.scriptTable) return true;
+    for (int32_t i = 0; i < record.scriptCount; ++i) {
+        const ScriptTableEntry& entry = record.scriptTable[i];
+        if (!entry.name || !*entry.name) return GameLink_FailLoad("Error on load\nA compiled body has no name\n");
+        g_bodiesByName.push_back(&entry);
+    }
+    std::sort(g_bodiesByName.begin(), g_bodiesByName.end(), NameLess);
+    const auto twin = std::adjacent_find(g_bodiesByName.begin(), g_bodiesByName.end(),
+                                         [](const ScriptTableEntry* a, const ScriptTableEntry* b) {
+                                             return std::strcmp(a->name, b->name) == 0;
+                                         });
+    if (twin != g_bodiesByName.end()) return FailLoad("Error on load\nTwo compiled bodies are named %s\n", (*twin)->name);
+    return true;
+}
+
+const ScriptTableEntry* FindBody(const char* name) {
+    const ScriptTableEntry key{name, nullptr, nullptr};
+    const auto it = std::lower_bound(g_bodiesByName.begin(), g_bodiesByName.end(), &key, NameLess);
+    return it != g_bodiesByName.end() && std::strcmp((*it)->name, name) == 0 ? *it : nullptr;
 }
 
 bool BindVariables(const GameLinkRecord& record) {
@@ -102,7 +142,31 @@ bool GameLink_FailLoad(const char* message) {
 
 bool GameLink_Bind(GameLinkRecord* record) {
     g_GameLink = record;
+    g_codeBodies.clear();
+    Code_BindBodies(nullptr, 0);
+    g_bodiesByName.clear();
     if (!record) return true;
     BuildScriptTable(*record);
-    return BindVariables(*record) && BindFunctions(*record);
+    return IndexBodies(*record) && BindVariables(*record) && BindFunctions(*record);
+}
+
+bool GameLink_BindCode(const char* const* names, int32_t count) {
+    g_codeBodies.clear();
+    Code_BindBodies(nullptr, 0);
+    if (!g_GameLink || count <= 0) return true;
+    g_codeBodies.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const char* name = names[i];
+        const ScriptTableEntry* body = name ? FindBody(name) : nullptr;
+        if (!body) return FailLoad("Error on load\nUnable to find code %s\n", name);
+        g_codeBodies.push_back(body);
+    }
+    Code_BindBodies(g_codeBodies.data(), count);
+    return true;
+}
+
+bool GameLink_BindLoadedCode() {
+    std::vector<const char*> names(static_cast<size_t>(std::max(g_LoadedFile.codeCount, 0)));
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DataFile_CodeName(static_cast<int32_t>(i));
+    return GameLink_BindCode(names.data(), static_cast<int32_t>(names.size()));
 }

@@ -5,6 +5,7 @@
 
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"
@@ -14,11 +15,13 @@
 
 namespace {
 
-// The demo's data file with the program's own code: its instances drift and stay in the room.
+// The demo's data file with the program's own code, as the build makes it: its instances drift
+// and stay in the room.
 TEST(Demo, InstancesDriftAndWrapAroundTheRoom) {
     std::vector<uint8_t> image;
     std::string error;
-    ASSERT_TRUE(datafile::BuildDataFileFromManifest(WL_SOURCE_DIR "/tools/datafile/demo/manifest.json", image, error))
+    ASSERT_TRUE(datafile::BuildDataFileFromManifest(WL_SOURCE_DIR "/tools/datafile/demo/manifest.json",
+                                                    codetest::CodeList(), image, error))
         << error;
     // What start-up makes before any game loads.
     BuiltinVar_Init();

@@ -94,14 +94,14 @@ def main():
         sprites.append({"name": name, "images": frames, "xOrigin": size // 2, "yOrigin": size // 2})
 
     rng = Lcg(20261217)
-    # The program's demo code (game/boot/Game.cpp), in its code-table order: Create gives each
-    # instance a direction and speed, Outside Room wraps it back into the room.
-    code = ["tsl_Object_objDemo_Create_0", "tsl_Object_objDemo_Other_0"]
-    events = [{"type": 0, "code": code[0]}, {"type": 7, "subtype": 0, "code": code[1]}]
+    # The three kinds share their parent's code (game/boot/Game.cpp): its Create gives each
+    # instance a direction and speed, its Outside Room wraps it back into the room. The build
+    # takes the event tables from that code, so the manifest lists none.
     objects = [
-        {"name": "objBall", "sprite": "sprBall", "depth": 0, "events": events},
-        {"name": "objGem", "sprite": "sprGem", "depth": 0, "events": events},
-        {"name": "objBox", "sprite": "sprBox", "depth": 100, "events": events},
+        {"name": "objBall", "sprite": "sprBall", "depth": 0, "parent": "objDemo"},
+        {"name": "objGem", "sprite": "sprGem", "depth": 0, "parent": "objDemo"},
+        {"name": "objBox", "sprite": "sprBox", "depth": 100, "parent": "objDemo"},
+        {"name": "objDemo"},
     ]
     instances = []
     for i in range(300):
@@ -123,7 +123,6 @@ def main():
         "header": {"version": 14, "projectName": "Wendlark", "displayName": "Wendlark",
                    "windowWidth": ROOM_W, "windowHeight": ROOM_H, "frameRate": 60},
         "options": {"showCursor": True},
-        "code": code,
         "sprites": sprites,
         "objects": objects,
         "rooms": [{

@@ -357,4 +357,73 @@ TEST_F(MkdataTest, BadManifestsNameTheKey) {
     }
 }
 
+// The compiled game's code list gives the code entries and the objects' event tables.
+TEST_F(MkdataTest, CodeListsGiveTheCodeEntriesAndTheEventTables) {
+    const std::string manifest = Manifest(R"({"header": {}, "code": ["tsl_Script_scrFirst"],
+        "objects": [{"name": "objBall"}, {"name": "objWall"}]})");
+    Write("code.json", std::string(R"({"code": [
+        {"name": "tsl_Object_objBall_Step_0", "object": "objBall", "type": 3, "subtype": 0},
+        {"name": "tsl_Object_objBall_Collision_objWall", "object": "objBall", "type": 4, "other": "objWall"},
+        {"name": "tsl_Script_scrFirst", "script": "scrFirst"}]})"));
+    const std::string list = m_dir + "/code.json";
+    std::vector<datafile::CompiledCode> code;
+    std::string error;
+    ASSERT_TRUE(datafile::ReadCodeList(list, code, error)) << error;
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_EQ(code[1].subtype, "objWall");
+    std::vector<uint8_t> built;
+    ASSERT_TRUE(datafile::BuildDataFileFromManifest(manifest, code, built, error)) << error;
+
+    // The manifest's own entry first, then the others by name.
+    const size_t entries = PayloadOf(built, "CODE");
+    ASSERT_EQ(WordAt(built, entries), 3u);
+    const char* const names[] = {"tsl_Script_scrFirst", "tsl_Object_objBall_Collision_objWall",
+                                 "tsl_Object_objBall_Step_0"};
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_EQ(TextAt(built, WordAt(built, WordAt(built, entries + 4 + 4 * i))), names[i]);
+
+    const std::string out = m_dir + "/data.win";
+    const char* argv[] = {"mkdata", "--code", list.c_str(), manifest.c_str(), out.c_str()};
+    ASSERT_EQ(datafile::MkdataMain(5, argv), 0);
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), built);
+}
+
+TEST_F(MkdataTest, BadCodeListsNameTheKey) {
+    const std::string manifest = Manifest(R"({"header": {}, "code": ["tsl_Script_scrMine"],
+        "objects": [{"name": "objBall"}]})");
+    struct Case {
+        const char* json;
+        const char* expected;  // part of the message
+    };
+    const Case cases[] = {
+        {R"({"code": [{"name": "tsl_Object_objGone_Step_0", "object": "objGone", "type": 3, "subtype": 0},
+             {"name": "tsl_Script_scrMine"}]})",
+         "code list key \"code[0].object\": no object named \"objGone\""},
+        {R"({"code": [{"name": "tsl_Script_scrMine"}, {"name": "tsl_Object_objBall_Step_x", "object": "objBall",
+             "type": 3, "subtype": "x"}]})",
+         "code list key \"code[1].subtype\": expected an event number"},
+        {R"({"code": [{"name": "tsl_Script_scrMine"}, {"name": "a", "object": "objBall", "type": 0, "subtype": 0},
+             {"name": "b", "object": "objBall", "type": 0, "subtype": 0}]})",
+         "code list key \"code[2]\": objBall already has a handler for event 0/0"},
+        {R"({"code": [{"name": "tsl_Script_scrMine"}, {"name": "tsl_Script_scrMine"}]})",
+         "a second body named \"tsl_Script_scrMine\""},
+        {R"({"code": [{"name": "tsl_Script_scrOther"}]})",
+         "manifest key \"code[0]\": no compiled code named \"tsl_Script_scrMine\""},
+        {R"({"code": [{"name": "c", "object": "objBall", "type": 15, "subtype": 0}]})",
+         "code list key \"code[0].type\": out of range 0..14"},
+        {R"({"cod": []})", "code list key \"cod\": unknown key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Write("code.json", std::string(c.json));
+        const std::string list = m_dir + "/code.json";
+        const std::string out = m_dir + "/data.win";
+        const char* argv[] = {"mkdata", "--code", list.c_str(), manifest.c_str(), out.c_str()};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(datafile::MkdataMain(5, argv), 1);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+    }
+}
+
 }  // namespace

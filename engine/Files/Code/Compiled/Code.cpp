@@ -17,15 +17,26 @@ constexpr const char* kCodeTag = "Files/Code/Code_Main";
 // Shared by every compiled-form record.
 const char kEmptyText[] = "";
 
-// The compiled game's code body of index; null outside its table (an index read from the data
-// file may name no body at all).
-const ScriptTableEntry* CompiledBody(int32_t index) {
-    const GameLinkRecord* link = g_GameLink;
-    if (!link || !link->scriptTable || index < 0 || index >= link->scriptCount) return nullptr;
-    return &link->scriptTable[index];
+const ScriptTableEntry* const* g_bodies = nullptr;
+int32_t g_bodyCount = 0;
+
+// The body bound to index; null outside the table (an index read from the data file may name
+// no entry at all).
+const ScriptTableEntry* BoundBody(int32_t index) {
+    return index >= 0 && index < g_bodyCount ? g_bodies[index] : nullptr;
 }
 
-int32_t GameCodeCount() { return g_GameLink && g_GameLink->scriptCount > 0 ? g_GameLink->scriptCount : 0; }
+// The table's first size: the code entries once bound; before that (rooms come before the
+// code) the number of compiled bodies.
+int32_t GameCodeCount() {
+    if (g_bodyCount > 0) return g_bodyCount;
+    return g_GameLink && g_GameLink->scriptCount > 0 ? g_GameLink->scriptCount : 0;
+}
+
+void Bind(CCode* code) {
+    code->compiled = BoundBody(code->index);
+    code->name = code->compiled ? code->compiled->name : nullptr;
+}
 
 void Unlist(CCode* code) {
     for (CCode** link = &g_CodeList.head; *link; link = &(*link)->next) {
@@ -41,8 +52,7 @@ void Unlist(CCode* code) {
 }  // namespace
 
 CCode::CCode(int32_t codeIndex, int32_t flag) : index(codeIndex) {
-    compiled = CompiledBody(codeIndex);
-    name = compiled ? compiled->name : nullptr;
+    Bind(this);
     text = kEmptyText;
     textCopy = text;
     kind = flag == 1 ? CODE_KIND_COMPILED_FLAGGED : CODE_KIND_COMPILED;
@@ -57,6 +67,12 @@ CCode::CCode(int32_t codeIndex, int32_t flag) : index(codeIndex) {
 CCode::~CCode() {
     if (unlisted == 0) Unlist(this);
     ScriptValue_Free(&constantValue);
+}
+
+void Code_BindBodies(const ScriptTableEntry* const* bodies, int32_t count) {
+    g_bodies = count > 0 ? bodies : nullptr;
+    g_bodyCount = g_bodies ? count : 0;
+    for (CCode* code = g_CodeList.head; code; code = code->next) Bind(code);
 }
 
 int32_t Code_Add(int32_t index, int32_t flag) {

@@ -17,12 +17,12 @@ enum CodeKind : int32_t {
     CODE_KIND_CONSTANT = 3,  // the constant value
 };
 
-// Code never comes as bytecode here: every record is the compiled game's code body of its
-// index (or a constant), so a record has no bytecode block and nothing interprets one.
+// Code never comes as bytecode here: every record is the compiled game's code body bound to
+// its index (or a constant), so a record has no bytecode block and nothing interprets one.
 class CCode {
 public:
-    // Binds the compiled game's code body of index (null when the game has none there).
-    // Records with an index of 0 or more join the list of all records.
+    // Takes the body bound to index (null while none is). Records with an index of 0 or more
+    // join the list of all records.
     CCode(int32_t index, int32_t flag);
     virtual ~CCode();
     CCode(const CCode&) = delete;
@@ -57,6 +57,11 @@ extern CodeList g_CodeList;
 
 // Off with -oldexec: running a code record then does nothing.
 extern bool g_CodeExecutionEnabled;
+
+// Binds code index i to bodies[i] (null: no body): records made from now on, and every listed
+// record made before (objects and rooms come before the code in a data file), run that body.
+// The table is kept, not copied; null and 0 unbind.
+void Code_BindBodies(const ScriptTableEntry* const* bodies, int32_t count);
 
 // Appends a record for code index (a null entry for -1) and returns its table position. The
 // first call sizes the table to the game's code count; with no code at all nothing is added

@@ -1,6 +1,9 @@
 #include "engine/Files/Code/Facade/GameScript.h"
 
+#include <exception>
 #include <vector>
+
+#include "engine/Files/Code/Facade/GameCodeList.h"
 
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"
@@ -8,7 +11,9 @@
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/Value/ValueOperators.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Code/Compiled/WithIterator.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 
@@ -34,8 +39,49 @@ std::vector<ScriptTableEntry>& Bodies() {
     static std::vector<ScriptTableEntry> list;
     return list;
 }
+// Beside each body, what the data generator needs to know of it.
+std::vector<CodeListEntry>& Listing() {
+    static std::vector<CodeListEntry> list;
+    return list;
+}
+
+void AddBody(const ScriptTableEntry& body, const CodeListEntry& listing) {
+    Bodies().push_back(body);
+    Listing().push_back(listing);
+}
 
 Frame* g_currentFrame = nullptr;
+
+// Set by a script call from game code, taken by the script body it reaches: that body lets
+// exceptions go on to the calling script instead of reporting them.
+bool g_scriptCalledFromGame = false;
+
+// An exception that left game code for the engine: reported as the runtime reports a throw
+// that no handler takes (a fatal runtime error naming the value and its call stack).
+void ReportUncaught() {
+    char* base = nullptr;
+    char* cursor = nullptr;
+    int32_t capacity = 0;
+    const char* stack = "NO CALLSTACK";
+    Value stackValue;
+    try {
+        throw;
+    } catch (const ScriptException& e) {
+        ScriptValue_AppendText(&cursor, &base, &capacity, e.value.Raw());
+        ZQObjectBase* object = e.value.Kind() == VALUE_OBJECT ? e.value.Raw()->obj : nullptr;
+        const int32_t slot = object ? Variable_FindSlot(object, "callstack") : -1;
+        if (slot >= 0 && Variable_Read(object, VARIABLE_SLOT_BASE + slot, ARRAY_INDEX_NONE, stackValue.Raw()) &&
+            stackValue.Kind() == VALUE_STRING && stackValue.Text()) {
+            stack = stackValue.Text();
+        }
+    } catch (const std::exception& e) {
+        TextBuffer_Append(&cursor, &base, &capacity, e.what());
+    } catch (...) {
+        TextBuffer_Append(&cursor, &base, &capacity, "unknown exception");
+    }
+    Error_Raise("Unable to find a handler for exception %s\n%s\n", base ? base : "", stack);
+    Code_Free(base);
+}
 
 // An array's owner is the address of the value holding it: a moved value takes it along.
 void TakeOwnership(ScriptValue* to, const ScriptValue* from) {
@@ -188,11 +234,16 @@ Value div(const Value& l, const Value& r) {
 
 Var::Var(const char* name) : m_ref{name, -1} { Variables().push_back(&m_ref); }
 
+VarRef Var::Self() const { return VarRef(VarRef::Where::Object, CurrentSelf(), 0, m_ref.id); }
+
+Value::Value(const Var& var) : Value(var.Self().Get()) {}
+
 Value VarRef::Get() const {
     Value r;
     switch (m_where) {
         case Where::Object:
-            Variable_Read(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
+            // Code outside a frame has no self: its variables read as undefined.
+            if (m_object) Variable_Read(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
             break;
         case Where::Target:
             Variable_GetOrReport(m_target, m_id, m_index, r.Raw());
@@ -209,6 +260,7 @@ void VarRef::Set(const Value& v) const {
         case Where::Object: {
             // The written object owns what is stored: the collector's barrier records it.
             auto* object = static_cast<ZQObjectBase*>(m_object);
+            if (!object) break;
             ContextStack_Push(object);
             Variable_Write(object, m_id, m_index, v.Raw());
             ContextStack_Pop();
@@ -268,13 +320,7 @@ void SetLine(int32_t line) {
     if (g_currentFrame) g_currentFrame->record.line = line;
 }
 
-VarRef Scope::operator[](const Var& var) const { return VarRef(VarRef::Where::Object, *m_where, 0, var); }
-
 Scope::operator Value() const { return *m_where ? Value((*m_where)->id) : Value(noone); }
-
-VarRef GlobalScope::operator[](const Var& var) const { return VarRef(VarRef::Where::Global, nullptr, 0, var); }
-
-VarRef Inst::operator[](const Var& var) const { return VarRef(VarRef::Where::Target, nullptr, m_target, var); }
 
 Value Args::operator[](int32_t n) const {
     if (n < 0 || n >= m_count || !m_values || !m_values[n]) return Value();
@@ -299,7 +345,10 @@ Value Callable::Invoke(int32_t count, Value* values) const {
     if (id >= kExtensionIdBase) {
         Extension_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id, args);
     } else if (id >= kScriptIdBase) {
+        // Script_CallByIndex keeps no state across the call, so a throw may pass through it.
+        g_scriptCalledFromGame = true;
         Script_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id - kScriptIdBase, args);
+        g_scriptCalledFromGame = false;
     } else {
         // An unbound id (-1) is refused by the call with its own error.
         Builtin_CallByIndex(CurrentSelf(), CurrentOther(), result.Raw(), count, id, args);
@@ -307,24 +356,57 @@ Value Callable::Invoke(int32_t count, Value* values) const {
     return result;
 }
 
-Script::Script(const char* name, ScriptFunction function) : Callable(name) {
-    Bodies().push_back(ScriptTableEntry{name, function, nullptr});
+Script::Script(const char* name, const char* codeName, ScriptFunction function) : Callable(name) {
+    AddBody(ScriptTableEntry{codeName, function, nullptr}, CodeListEntry{codeName, nullptr, -1, nullptr, name});
 }
 
-Code::Code(const char* name, EventFunction function) { Bodies().push_back(ScriptTableEntry{name, nullptr, function}); }
+Code::Code(const char* name, EventFunction function, const char* object, EventType type, const char* subtype) {
+    AddBody(ScriptTableEntry{name, nullptr, function},
+            CodeListEntry{name, object, static_cast<int32_t>(type), subtype, nullptr});
+}
 
-ScriptValue* RunScriptBody(ScriptBody body, const char* name, CInstance* self, CInstance* other, ScriptValue* result,
-                           int32_t count, ScriptValue** args) {
-    Frame frame(name, self, other);
+Code::Code(const char* name, EventFunction function) {
+    AddBody(ScriptTableEntry{name, nullptr, function}, CodeListEntry{name, nullptr, -1, nullptr, nullptr});
+}
+
+namespace {
+
+ScriptValue* RunScriptIn(Frame& frame, ScriptBody body, ScriptValue* result, int32_t count, ScriptValue** args) {
     Value returned = body(Scope(&frame.self), Scope(&frame.other), Args(count, args));
     // A script that returns nothing leaves the caller's default result.
     if (returned.Kind() != VALUE_UNSET) ScriptValue_Assign(result, returned.Raw());
     return result;
 }
 
+}  // namespace
+
+ScriptValue* RunScriptBody(ScriptBody body, const char* name, CInstance* self, CInstance* other, ScriptValue* result,
+                           int32_t count, ScriptValue** args) {
+    const bool calledFromGame = g_scriptCalledFromGame;
+    g_scriptCalledFromGame = false;
+    Frame frame(name, self, other);
+    if (calledFromGame) return RunScriptIn(frame, body, result, count, args);
+    try {
+        return RunScriptIn(frame, body, result, count, args);
+    } catch (...) {
+        ReportUncaught();
+    }
+    return result;
+}
+
 void RunCodeBody(CodeBody body, const char* name, CInstance* self, CInstance* other) {
     Frame frame(name, self, other);
-    body(Scope(&frame.self), Scope(&frame.other));
+    try {
+        body(Scope(&frame.self), Scope(&frame.other));
+    } catch (...) {
+        ReportUncaught();
+    }
+}
+
+int32_t CodeListCount() { return static_cast<int32_t>(Listing().size()); }
+
+const CodeListEntry* CodeListAt(int32_t index) {
+    return index >= 0 && index < CodeListCount() ? &Listing()[static_cast<size_t>(index)] : nullptr;
 }
 
 // ---- with -----------------------------------------------------------------------------------

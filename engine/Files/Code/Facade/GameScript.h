@@ -2,12 +2,18 @@
 // C++ statement for one script statement, values with the script language's type rules,
 // variables and built-ins by name, with-blocks and call-stack records handled here.
 //
-//     TSL_VAR(hp);
-//     TSL_SCRIPT(PlayerHurt) {
-//         TSL_LINE(1); self[hp] -= argument[0];
-//         TSL_LINE(2); if (self[hp] <= 0) instance_destroy();
-//         return tsl::none;
+//     namespace tsl::game {
+//     TSL_VAR(hp, maxHp);
+//     TSL_SCRIPT(PlayerHurt, amount) {
+//         hp -= amount;
+//         if (hp <= 0) hp = maxHp;
+//         return none;
 //     }
+//     }
+//
+// Game code lives in namespace tsl::game, inside tsl, so that unqualified names find the
+// game's variables and scripts, then the built-ins, and never the C library's abs or floor.
+// The build declares every variable and script of a target once, in its "GameNames.h".
 //
 // Kept small on purpose: declarations and one-line forwards only, so that tens of thousands
 // of lines of game code compile quickly.
@@ -24,6 +30,7 @@ class CInstance;
 
 namespace tsl {
 
+class Var;
 class VarRef;
 
 // ---- Values ---------------------------------------------------------------------------------
@@ -39,6 +46,7 @@ public:
     Value(bool b) { ScriptValue_SetBool(&m_v, b); }
     Value(const char* text);
     Value(const VarRef& ref);  // reads the variable
+    Value(const Var& var);     // reads the current instance's variable
     Value(const Value& other) { ScriptValue_Copy(&m_v, &other.m_v); }
     Value(Value&& other) noexcept;
     ~Value() { ScriptValue_Free(&m_v); }
@@ -120,25 +128,14 @@ private:
 };
 
 // ---- Variables ------------------------------------------------------------------------------
-// A game variable name, bound at link time to its variable id (a built-in variable or a slot).
-class Var {
-public:
-    explicit Var(const char* name);
-    int32_t Id() const { return m_ref.id; }
-    const char* Name() const { return m_ref.name; }
-
-private:
-    VariableRef m_ref;
-};
-
 // A variable of an object, of a target (an instance id or an object index) or a global; with
 // an array index when one was given. Reads and writes go through the engine's variable access.
 class VarRef {
 public:
     enum class Where : uint8_t { Object, Target, Global };
 
-    VarRef(Where where, void* object, int32_t target, const Var& var)
-        : m_object(object), m_target(target), m_id(var.Id()), m_index(ARRAY_INDEX_NONE), m_where(where) {}
+    VarRef(Where where, void* object, int32_t target, int32_t id)
+        : m_object(object), m_target(target), m_id(id), m_index(ARRAY_INDEX_NONE), m_where(where) {}
     VarRef(const VarRef&) = default;
 
     Value Get() const;
@@ -157,6 +154,7 @@ public:
     Value operator--(int) const;
     const VarRef& operator++() const { return *this += 1; }
     const VarRef& operator--() const { return *this -= 1; }
+    Value operator-() const { return -Get(); }
     explicit operator bool() const { return static_cast<bool>(Get()); }
 
     // An element of the array the variable holds: v[i], and v.at(i, j) for v[i, j].
@@ -169,6 +167,52 @@ private:
     int32_t m_id;
     int32_t m_index;
     Where m_where;
+};
+
+// A game variable name, bound at link time to its variable id (a built-in variable or a slot).
+// Written bare it is the current instance's variable, as in the scripts: hp = maxHp;
+class Var {
+public:
+    explicit Var(const char* name);
+    Var(const Var&) = delete;
+    int32_t Id() const { return m_ref.id; }
+    const char* Name() const { return m_ref.name; }
+
+    // The variable of the running code's self (none outside game code).
+    VarRef Self() const;
+
+    const Var& operator=(const Value& v) const {
+        Self() = v;
+        return *this;
+    }
+    const Var& operator=(const Var& v) const { return *this = Value(v); }
+    const Var& operator+=(const Value& v) const {
+        Self() += v;
+        return *this;
+    }
+    const Var& operator-=(const Value& v) const {
+        Self() -= v;
+        return *this;
+    }
+    const Var& operator*=(const Value& v) const {
+        Self() *= v;
+        return *this;
+    }
+    const Var& operator/=(const Value& v) const {
+        Self() /= v;
+        return *this;
+    }
+    const Var& operator++() const { return *this += 1; }
+    const Var& operator--() const { return *this -= 1; }
+    Value operator++(int) const { return Self()++; }
+    Value operator--(int) const { return Self()--; }
+    Value operator-() const { return -Self(); }
+    explicit operator bool() const { return static_cast<bool>(Self()); }
+    VarRef operator[](const Value& i) const { return Self()[i]; }
+    VarRef at(const Value& i, const Value& j) const { return Self().at(i, j); }
+
+private:
+    VariableRef m_ref;
 };
 
 // ---- Frames, self and other -----------------------------------------------------------------
@@ -193,7 +237,7 @@ Frame* CurrentFrame();
 class Scope {
 public:
     explicit Scope(CInstance** where) : m_where(where) {}
-    VarRef operator[](const Var& var) const;
+    VarRef operator[](const Var& var) const { return VarRef(VarRef::Where::Object, *m_where, 0, var.Id()); }
     CInstance* Instance() const { return *m_where; }
     operator Value() const;  // the instance's id
 
@@ -203,19 +247,21 @@ private:
 
 // Variables of the global object: global[options].
 struct GlobalScope {
-    VarRef operator[](const Var& var) const;
+    VarRef operator[](const Var& var) const { return VarRef(VarRef::Where::Global, nullptr, 0, var.Id()); }
 };
 extern const GlobalScope global;
 
-// Variables of a target: Inst(id)[hp], Inst(objPlayer)[x], Inst(all)[solid].
-class Inst {
+// Variables of a target (an instance id, an object index, all): Inst(id)[hp] = 5;
+// Inst(objPlayer)[x]. A function, so that the statement parses as an expression.
+class Target {
 public:
-    explicit Inst(const Value& target) : m_target(target.Int32()) {}
-    VarRef operator[](const Var& var) const;
+    explicit Target(int32_t target) : m_target(target) {}
+    VarRef operator[](const Var& var) const { return VarRef(VarRef::Where::Target, nullptr, m_target, var.Id()); }
 
 private:
     int32_t m_target;
 };
+inline Target Inst(const Value& target) { return Target(target.Int32()); }
 
 // The arguments of a script: argument[0], argument.Count().
 class Args {
@@ -265,21 +311,33 @@ public:
 
 using ScriptBody = Value (*)(Scope self, Scope other, Args argument);
 
-// A game script: registered by name into the script table, called through the engine.
+// A game script: called by name; its body is registered as "tsl_Script_<name>".
 class Script : public Callable {
 public:
-    Script(const char* name, ScriptFunction function);
+    Script(const char* name, const char* codeName, ScriptFunction function);
 };
 
+// Runs a script body in its own frame. Called from a script, an exception goes on to the
+// caller; called from the engine, one that nothing caught is reported as the runtime does.
 ScriptValue* RunScriptBody(ScriptBody body, const char* name, CInstance* self, CInstance* other,
                            ScriptValue* result, int32_t count, ScriptValue** args);
 
-// An event handler or other code body, registered by name into the code table.
+// Object event types, by the names handlers are declared with (TSL_EVENT).
+enum class EventType : int32_t {
+    Create = 0, Destroy = 1, Alarm = 2, Step = 3, Collision = 4, Keyboard = 5, Mouse = 6, Other = 7,
+    Draw = 8, KeyPress = 9, KeyRelease = 10, CleanUp = 12, Gesture = 13, PreCreate = 14,
+};
+
+// A body with (self, other) registered by name: an event handler, with the object and event it
+// handles (the subtype is the event number as written, or for a collision the other object's
+// name), or other code such as a room's creation code.
 using CodeBody = void (*)(Scope self, Scope other);
 class Code {
 public:
+    Code(const char* name, EventFunction function, const char* object, EventType type, const char* subtype);
     Code(const char* name, EventFunction function);
 };
+// Runs an event body in its own frame; an exception that nothing caught is reported.
 void RunCodeBody(CodeBody body, const char* name, CInstance* self, CInstance* other);
 
 // ---- with -----------------------------------------------------------------------------------
@@ -308,8 +366,8 @@ struct ScriptException {
 [[noreturn]] void Throw(const Value& v);
 
 // ---- Linking --------------------------------------------------------------------------------
-// Builds the compiled game's link record from every registered variable, call and script
-// and binds it (GameLink_Bind). Returns false when the load failed.
+// Builds the compiled game's link record from every registered variable, call, script and
+// handler and binds it (GameLink_Bind). Returns false when the load failed.
 bool LinkGame(const uint8_t* embeddedImage = nullptr, size_t embeddedImageSize = 0);
 // Builds the link record and hands it to the engine (g_GameLink) without binding it: the
 // program does this before start-up, and loading the data file binds it once the built-ins
@@ -318,36 +376,80 @@ GameLinkRecord* RegisterGame(const uint8_t* embeddedImage = nullptr, size_t embe
 
 }  // namespace tsl
 
-// Defines a script named Name; the body sees self, other and argument and returns a Value
-// (tsl::none when the script returns nothing).
-#define TSL_SCRIPT(Name)                                                                          \
-    static ::tsl::Value Name##_Body(::tsl::Scope self, ::tsl::Scope other, ::tsl::Args argument); \
-    static ::ScriptValue* Name##_Thunk(::CInstance* s, ::CInstance* o, ::ScriptValue* r, int32_t n,  \
-                                       ::ScriptValue** a) {                                       \
-        return ::tsl::RunScriptBody(&Name##_Body, #Name, s, o, r, n, a);                          \
+// Defines the script Name with its named parameters (up to 16; argument[n] reaches any
+// argument). The body sees self, other, argument and the parameters, and returns a Value
+// (none when the script returns nothing).
+#define TSL_SCRIPT(Name, ...)                                                                       \
+    static ::tsl::Value tsl_Body_##Name(::tsl::Scope self, ::tsl::Scope other,                        \
+                                        ::tsl::Args argument TSL_EACH_(TSL_PARAM_, __VA_ARGS__));     \
+    static ::tsl::Value tsl_Call_##Name(::tsl::Scope self, ::tsl::Scope other, ::tsl::Args argument) { \
+        return tsl_Body_##Name(self, other, argument TSL_EACH_(TSL_ARG_, __VA_ARGS__));              \
+    }                                                                                               \
+    static ::ScriptValue* tsl_Thunk_##Name(::CInstance* s, ::CInstance* o, ::ScriptValue* r, int32_t n, \
+                                           ::ScriptValue** a) {                                     \
+        return ::tsl::RunScriptBody(&tsl_Call_##Name, "tsl_Script_" #Name, s, o, r, n, a);          \
+    }                                                                                               \
+    ::tsl::Script Name{#Name, "tsl_Script_" #Name, &tsl_Thunk_##Name};                              \
+    static ::tsl::Value tsl_Body_##Name([[maybe_unused]] ::tsl::Scope self,                         \
+                                        [[maybe_unused]] ::tsl::Scope other,                        \
+                                        [[maybe_unused]] ::tsl::Args argument TSL_EACH_(TSL_PARAM_, __VA_ARGS__))
+
+// Defines the handler of Object's event: TSL_EVENT(objPlayer, Step, 0), TSL_EVENT(objPlayer,
+// Alarm, 3), TSL_EVENT(objPlayer, Collision, objEnemy). Its name, tsl_Object_objPlayer_Step_0,
+// is what the data file's code entry and the call stack show.
+#define TSL_EVENT(Object, Event, Sub)                                                             \
+    TSL_CODE_(Object_##Object##_##Event##_##Sub, "tsl_Object_" #Object "_" #Event "_" #Sub, #Object, \
+              ::tsl::EventType::Event, #Sub)
+
+// Defines a room's creation code (tsl_Room_rmStart_Create), and the creation code (Kind Create)
+// or pre-create code (Kind PreCreate) of a room's instance, numbered from 0 within the room
+// (tsl_RoomCC_rmStart_0_Create). The room records name them by their code entries.
+#define TSL_ROOM_CODE(Room) TSL_CODE_(Room_##Room, "tsl_Room_" #Room "_Create")
+#define TSL_INSTANCE_CODE(Room, N, Kind) TSL_CODE_(RoomCC_##Room##_##N##_##Kind, "tsl_RoomCC_" #Room "_" #N "_" #Kind)
+
+// A body with (self, other), registered under NameText; the rest is what Code takes beside.
+#define TSL_CODE_(Ident, NameText, ...)                                                           \
+    static void tsl_Body_##Ident(::tsl::Scope self, ::tsl::Scope other);                          \
+    static void tsl_Thunk_##Ident(::CInstance* s, ::CInstance* o) {                               \
+        ::tsl::RunCodeBody(&tsl_Body_##Ident, NameText, s, o);                                    \
     }                                                                                             \
-    ::tsl::Script Name{#Name, &Name##_Thunk};                                                     \
-    static ::tsl::Value Name##_Body([[maybe_unused]] ::tsl::Scope self, [[maybe_unused]] ::tsl::Scope other, \
-                                    [[maybe_unused]] ::tsl::Args argument)
+    static const ::tsl::Code tsl_Code_##Ident{NameText, &tsl_Thunk_##Ident __VA_OPT__(, ) __VA_ARGS__}; \
+    static void tsl_Body_##Ident([[maybe_unused]] ::tsl::Scope self, [[maybe_unused]] ::tsl::Scope other)
 
-// Declares a script defined in another file.
-#define TSL_DECLARE_SCRIPT(Name) extern ::tsl::Script Name
-
-// Defines an event handler or other code body registered under the name given.
-#define TSL_CODE(Ident, NameText)                                                                \
-    static void Ident##_Body(::tsl::Scope self, ::tsl::Scope other);                             \
-    static void Ident##_Thunk(::CInstance* s, ::CInstance* o) {                                  \
-        ::tsl::RunCodeBody(&Ident##_Body, NameText, s, o);                                       \
-    }                                                                                            \
-    static ::tsl::Code Ident##_Code{NameText, &Ident##_Thunk};                                   \
-    static void Ident##_Body([[maybe_unused]] ::tsl::Scope self, [[maybe_unused]] ::tsl::Scope other)
-
-// A game variable name.
-#define TSL_VAR(name) ::tsl::Var name{#name}
-#define TSL_DECLARE_VAR(name) extern ::tsl::Var name
+// Marks the game variables a file uses: TSL_VAR(hp, maxHp). The build declares each name once
+// for the whole target (GameNames.h), so the marker itself declares nothing.
+#define TSL_VAR(...) static_assert(true, "")
 
 // with (target) { ... }
 #define TSL_WITH(target) for (::tsl::With tsl_with_(target); tsl_with_.Next();)
 
-// The script line the following statement stands on (0-based).
+// The script line the following statement stands on (0-based), where a line is observable:
+// error reports and debug_get_callstack.
 #define TSL_LINE(n) ::tsl::SetLine(n)
+
+// Parameter lists: TSL_EACH_(M, a, b) is M(0, a) M(1, b).
+#define TSL_PARAM_(i, name) , ::tsl::Value name
+#define TSL_ARG_(i, name) , argument[i]
+#define TSL_EACH_(M, ...) TSL_EACH_N_(__VA_OPT__(__VA_ARGS__, ) 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)(M __VA_OPT__(, __VA_ARGS__))
+#define TSL_EACH_N_(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, n, ...) TSL_EACH_##n
+#define TSL_EACH_0(M)
+#define TSL_EACH_1(M, a) M(0, a)
+#define TSL_EACH_2(M, a, b) TSL_EACH_1(M, a) M(1, b)
+#define TSL_EACH_3(M, a, b, c) TSL_EACH_2(M, a, b) M(2, c)
+#define TSL_EACH_4(M, a, b, c, d) TSL_EACH_3(M, a, b, c) M(3, d)
+#define TSL_EACH_5(M, a, b, c, d, e) TSL_EACH_4(M, a, b, c, d) M(4, e)
+#define TSL_EACH_6(M, a, b, c, d, e, f) TSL_EACH_5(M, a, b, c, d, e) M(5, f)
+#define TSL_EACH_7(M, a, b, c, d, e, f, g) TSL_EACH_6(M, a, b, c, d, e, f) M(6, g)
+#define TSL_EACH_8(M, a, b, c, d, e, f, g, h) TSL_EACH_7(M, a, b, c, d, e, f, g) M(7, h)
+#define TSL_EACH_9(M, a, b, c, d, e, f, g, h, i) TSL_EACH_8(M, a, b, c, d, e, f, g, h) M(8, i)
+#define TSL_EACH_10(M, a, b, c, d, e, f, g, h, i, j) TSL_EACH_9(M, a, b, c, d, e, f, g, h, i) M(9, j)
+#define TSL_EACH_11(M, a, b, c, d, e, f, g, h, i, j, k) TSL_EACH_10(M, a, b, c, d, e, f, g, h, i, j) M(10, k)
+#define TSL_EACH_12(M, a, b, c, d, e, f, g, h, i, j, k, l) TSL_EACH_11(M, a, b, c, d, e, f, g, h, i, j, k) M(11, l)
+#define TSL_EACH_13(M, a, b, c, d, e, f, g, h, i, j, k, l, m) \
+    TSL_EACH_12(M, a, b, c, d, e, f, g, h, i, j, k, l) M(12, m)
+#define TSL_EACH_14(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n) \
+    TSL_EACH_13(M, a, b, c, d, e, f, g, h, i, j, k, l, m) M(13, n)
+#define TSL_EACH_15(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) \
+    TSL_EACH_14(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n) M(14, o)
+#define TSL_EACH_16(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) \
+    TSL_EACH_15(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) M(15, p)

@@ -5,12 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "builtins/VertexFormat.h"
 #include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Graphics/Device/VertexFormat.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
+#include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/ObjectsWriter.h"
@@ -21,17 +24,24 @@ namespace {
 // What the game's code left, read by the test.
 tsl::Value g_format;
 
-// Create event of objFormat:
+}  // namespace
+
+namespace tsl::game {
+
 // vertex_format_begin(); vertex_format_add_position(); vertex_format_add_colour();
 // format = vertex_format_end();
-TSL_CODE(FormatCreate, "tsl_Object_objFormat_Create_0") {
-    tsl::vertex_format_begin();
-    tsl::vertex_format_add_position();
-    tsl::vertex_format_add_colour();
-    g_format = tsl::vertex_format_end();
+TSL_EVENT(objFormat, Create, 0) {
+    vertex_format_begin();
+    vertex_format_add_position();
+    vertex_format_add_colour();
+    g_format = vertex_format_end();
 }
 
-// One room holding one objFormat (instance 100001), whose Create event is code entry 0.
+}  // namespace tsl::game
+
+namespace {
+
+// One room holding one objFormat (instance 100001).
 std::vector<uint8_t> FormatGame() {
     datafile::DataFileWriter w;
     datafile::HeaderDef header;
@@ -39,11 +49,11 @@ std::vector<uint8_t> FormatGame() {
     header.projectName = "Formats";
     header.roomOrder = {0};
     datafile::WriteHeader(w, header);
-    datafile::ObjectDef object;
-    object.name = "objFormat";
-    object.events.resize(1);
-    object.events[0] = {{0, 0}};
-    datafile::WriteObjects(w, {object}, header.version);
+    std::vector<datafile::ObjectDef> objects(1);
+    objects[0].name = "objFormat";
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    datafile::WriteObjects(w, objects, header.version);
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmFormats";
     datafile::RoomInstanceDef placed;
@@ -51,6 +61,7 @@ std::vector<uint8_t> FormatGame() {
     placed.id = 100001;
     rooms[0].instances = {placed};
     datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
     return w.Finish();
 }
 

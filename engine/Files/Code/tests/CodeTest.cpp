@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -18,27 +19,32 @@ struct Calls {
     static inline int32_t argumentCount = -1;
 };
 
-void CreateEvent(CInstance* self, CInstance* other) {
+}  // namespace
+
+namespace tsl::game {
+
+TSL_EVENT(objChest, Create, 0) {
     Calls::log.push_back("event");
-    Calls::self = self;
-    Calls::other = other;
+    Calls::self = self.Instance();
+    Calls::other = other.Instance();
 }
 
-ScriptValue* AddScript(CInstance* self, CInstance* other, ScriptValue* result, int32_t argumentCount, ScriptValue**) {
+TSL_SCRIPT(AddScore) {
     Calls::log.push_back("script");
-    Calls::self = self;
-    Calls::other = other;
-    Calls::argumentCount = argumentCount;
-    ScriptValue_FreeAndReset(result);
-    ScriptValue_SetReal(result, 42);
-    return result;
+    Calls::self = self.Instance();
+    Calls::other = other.Instance();
+    Calls::argumentCount = argument.Count();
+    return 42.0;
 }
 
-ScriptTableEntry g_bodies[] = {
-    {"tsl_Object_objChest_Create_0", nullptr, CreateEvent},
-    {"tsl_Script_AddScore", AddScript},
-    {"tsl_Room_rmStart_Create", nullptr},
-};
+TSL_ROOM_CODE(rmStart) {}
+
+}  // namespace tsl::game
+
+namespace {
+
+// The code entries of the tests' data file, by code index.
+const char* const kCodeNames[] = {"tsl_Object_objChest_Create_0", "tsl_Script_AddScore", "tsl_Room_rmStart_Create"};
 
 // Stand-ins for instances; the bodies only pass them on.
 alignas(16) char g_selfStorage[16];
@@ -49,10 +55,8 @@ CInstance* const kOther = reinterpret_cast<CInstance*>(g_otherStorage);
 class CodeTest : public testing::Test {
 protected:
     void SetUp() override {
-        record_ = GameLinkRecord{};
-        record_.scriptCount = 3;
-        record_.scriptTable = g_bodies;
-        g_GameLink = &record_;
+        ASSERT_TRUE(tsl::LinkGame());
+        ASSERT_TRUE(GameLink_BindCode(kCodeNames, 3));
         Code_Clear();
         Calls::log.clear();
         Calls::self = Calls::other = nullptr;
@@ -61,7 +65,7 @@ protected:
     }
     void TearDown() override {
         Code_Clear();
-        g_GameLink = nullptr;
+        GameLink_Bind(nullptr);
         g_CodeExecutionEnabled = true;
     }
 
@@ -71,8 +75,6 @@ protected:
         }
         return false;
     }
-
-    GameLinkRecord record_{};
 };
 
 TEST_F(CodeTest, RecordsBindTheirCompiledBody) {
@@ -103,7 +105,8 @@ TEST_F(CodeTest, RecordsBindTheirCompiledBody) {
         EXPECT_EQ(code->constantValue.real, 0);
         if (c.name) {
             EXPECT_STREQ(code->name, c.name);
-            EXPECT_EQ(code->compiled, &g_bodies[c.index]);
+            ASSERT_NE(code->compiled, nullptr);
+            EXPECT_STREQ(code->compiled->name, c.name);
         } else {
             EXPECT_EQ(code->name, nullptr);
             EXPECT_EQ(code->compiled, nullptr);
@@ -133,7 +136,7 @@ TEST_F(CodeTest, TableSizesToTheGameAndGrowsByHalf) {
 }
 
 TEST_F(CodeTest, WithoutAnyGameCodeNothingIsAdded) {
-    g_GameLink = nullptr;
+    GameLink_Bind(nullptr);
     EXPECT_EQ(Code_Add(0, 0), 0);
     EXPECT_EQ(Code_Add(5, 0), 0);
     EXPECT_EQ(g_CodeTable.count, 0);

@@ -1,47 +1,52 @@
 // Small scripts translated the way the game's code is written, run through the engine.
 #include <gtest/gtest.h>
 
+// The C library's abs, floor and random are in scope, as they are in any game file that
+// includes a standard header; game code must still reach the built-ins.
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "GameBuiltins.h"
-#include "engine/Files/Code/Facade/GameScript.h"
+#include "GameNames.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Function/MathFunctions.h"
 
-using namespace tsl;
-
 namespace {
-
-TSL_VAR(hp);
-TSL_VAR(hits);
-TSL_VAR(total);
-TSL_VAR(trail);
 
 // A built-in of the test's own: doubles its argument.
 void F_TestDouble(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     ScriptValue_SetReal(result, 2 * ScriptValue_AsReal(&args[0]));
 }
-const Builtin test_double{"test_double"};
 
 }  // namespace
 
+namespace tsl::game {
+
+TSL_VAR(hp, maxHp, hits, total, trail, x, speed, caught);
+
+const Builtin test_double{"test_double"};
+
 // function Twice(n) { return test_double(n); }
-TSL_SCRIPT(Twice) {
-    TSL_LINE(0); return test_double(argument[0]);
+TSL_SCRIPT(Twice, n) {
+    TSL_LINE(0); return test_double(n);
 }
 
 // function Hurt(amount) {
 //     with (objEnemy) { hp -= amount; global.total += 1; }
 //     return Twice(amount) + 1;
 // }
-TSL_SCRIPT(Hurt) {
-    TSL_LINE(1); TSL_WITH(worldtest::OBJ_ENEMY) {
-        TSL_LINE(2); self[hp] -= argument[0];
-        TSL_LINE(3); global[total] += 1;
+TSL_SCRIPT(Hurt, amount) {
+    TSL_WITH(worldtest::OBJ_ENEMY) {
+        hp -= amount;
+        global[total] += 1;
     }
-    TSL_LINE(5); return Twice(argument[0]) + 1;
+    return Twice(amount) + 1;
 }
 
 // function Trail() { var s = debug_get_callstack(); return s; }
@@ -51,24 +56,73 @@ TSL_SCRIPT(Trail) {
 }
 
 // function ReadOther(target) { return target.hp; }
-TSL_SCRIPT(ReadOther) {
-    TSL_LINE(0); return Inst(argument[0])[hp];
+TSL_SCRIPT(ReadOther, target) { return Inst(target)[hp]; }
+
+// function SetOther(target, value) { target.hp = value; }
+TSL_SCRIPT(SetOther, target, value) {
+    Inst(target)[hp] = value;
+    return none;
 }
 
-// function Count(n) { var a = 0; for (var i = 0; i < n; i++) a[i] = i * 2; return a; }
-TSL_SCRIPT(Fill) {
-    TSL_LINE(0); Value a = 0;
-    TSL_LINE(1); for (Value i = 0; i < argument[0]; i++) a[i] = i * 2;
-    TSL_LINE(2); return a;
+// function Fill(n) { var a = 0; for (var i = 0; i < n; i++) a[i] = i * 2; return a; }
+TSL_SCRIPT(Fill, n) {
+    Value a = 0;
+    for (Value i = 0; i < n; i++) a[i] = i * 2;
+    return a;
 }
+
+// function Spawned() {
+//     hp = maxHp; x += 1;
+//     if (hp <= 0) hp = 1;
+//     speed = 0.5 + random(1.5);
+//     return [abs(-3), floor(2.7), sign(-x)];
+// }
+TSL_SCRIPT(Spawned) {
+    hp = maxHp;
+    x += 1;
+    if (hp <= 0) hp = 1;
+    speed = 0.5 + random(1.5);
+    Value a = 0;
+    a[0] = abs(-3);
+    a[1] = floor(2.7);
+    a[2] = sign(-x);
+    return a;
+}
+
+// function Boom(what) { throw what; }
+TSL_SCRIPT(Boom, what) {
+    Throw(what);
+}
+
+// function Careful() { try { Boom("inner"); } catch (e) { caught = e; } return 1; }
+TSL_SCRIPT(Careful) {
+    try {
+        Boom("inner");
+    } catch (const ScriptException& e) {
+        caught = e.value;
+    }
+    return 1;
+}
+
+// A body that fails the C++ way.
+TSL_SCRIPT(Broken) { throw std::runtime_error("out of order"); }
 
 // Step event of objSlime:   trail = Trail();  hits += 1;
-TSL_CODE(SlimeStep, "tsl_Object_objSlime_Step_0") {
-    TSL_LINE(4); self[trail] = Trail();
-    TSL_LINE(5); self[hits] += 1;
+TSL_EVENT(objSlime, Step, 0) {
+    TSL_LINE(4); trail = Trail();
+    TSL_LINE(5); hits += 1;
 }
 
+// Other event 10 of objSlime: throw "boom";
+TSL_EVENT(objSlime, Other, 10) {
+    TSL_LINE(2); Throw("boom");
+}
+
+}  // namespace tsl::game
+
 namespace {
+
+using namespace tsl;
 
 class GameScript : public worldtest::World {
 protected:
@@ -77,7 +131,7 @@ protected:
         InitCallstackFunctions();
         InitMathFunctions();
         Builtin_Register("test_double", F_TestDouble, 1);
-        ASSERT_TRUE(LinkGame());
+        ASSERT_TRUE(codetest::LinkCode());
     }
 
     // Runs a script as the engine does, with self and other the given instance.
@@ -89,6 +143,13 @@ protected:
         Script_CallByIndex(self, self, result.Raw(), static_cast<int32_t>(pointers.size()),
                            script.Id() - 100000, pointers.data());
         return result;
+    }
+    // Runs an event body as its code record would.
+    static void RunEvent(const char* name, CInstance* self) {
+        CCode code(codetest::CodeIndex(name), 0);
+        ASSERT_NE(code.compiled, nullptr) << name;
+        Value result;
+        Code_Execute(self, self, &code, result.Raw(), 0);
     }
 
     static std::string Text(const Value& v) { return v.Text() ? v.Text() : "(no text)"; }
@@ -125,51 +186,67 @@ TEST_F(GameScript, AWithBlockVisitsTheObjectsInstancesAndCallsScriptsAndBuiltins
     CInstance* a = Spawn(worldtest::OBJ_ENEMY, 100001);
     CInstance* b = Spawn(worldtest::OBJ_SLIME, 100002);  // a child of objEnemy
     CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
-    for (CInstance* i : {a, b, rock}) Field(i, hp) = 10;
-    global[total] = 0;
+    for (CInstance* i : {a, b, rock}) Field(i, game::hp) = 10;
+    global[game::total] = 0;
 
-    Value result = Run(Hurt, rock, {3});
+    Value result = Run(game::Hurt, rock, {3});
 
     EXPECT_EQ(result.Real(), 7);  // test_double(3) + 1
-    EXPECT_EQ(Value(Field(a, hp)).Real(), 7);
-    EXPECT_EQ(Value(Field(b, hp)).Real(), 7);
-    EXPECT_EQ(Value(Field(rock, hp)).Real(), 10);  // self was restored after the with-block
-    EXPECT_EQ(Value(global[total]).Real(), 2);
+    EXPECT_EQ(Value(Field(a, game::hp)).Real(), 7);
+    EXPECT_EQ(Value(Field(b, game::hp)).Real(), 7);
+    EXPECT_EQ(Value(Field(rock, game::hp)).Real(), 10);  // self was restored after the with-block
+    EXPECT_EQ(Value(global[game::total]).Real(), 2);
     EXPECT_EQ(TakeErrors(), "");
 }
 
-TEST_F(GameScript, ReadingAVariableOfAMissingInstanceReportsIt) {
+TEST_F(GameScript, BareNamesAreSelfsVariablesAndBuiltinsWinOverTheCLibrary) {
     CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
-    Run(ReadOther, rock, {worldtest::OBJ_ENEMY});
-    EXPECT_EQ(TakeErrors(), " !Unable to find any instance for object index '0' name 'objEnemy'");
+    Field(rock, game::maxHp) = 12;
+    Field(rock, game::x) = 4;
+    Value marks = Run(game::Spawned, rock, {});
+
+    EXPECT_EQ(Value(Field(rock, game::hp)).Real(), 12);
+    EXPECT_EQ(Value(Field(rock, game::x)).Real(), 5);
+    const double speed = Value(Field(rock, game::speed)).Real();
+    EXPECT_GE(speed, 0.5);
+    EXPECT_LT(speed, 2.0);
+    ASSERT_EQ(marks.Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(Value(marks[0]).Real(), 3);
+    EXPECT_EQ(Value(marks[1]).Real(), 2);
+    EXPECT_EQ(Value(marks[2]).Real(), -1);
+    EXPECT_EQ(TakeErrors(), "");
+}
+
+TEST_F(GameScript, TargetsAreReadAndWrittenAndAMissingOneIsReported) {
+    CInstance* enemy = Spawn(worldtest::OBJ_ENEMY, 100001);
+    CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
+    Run(game::SetOther, rock, {100001, 5});
+    EXPECT_EQ(Value(Field(enemy, game::hp)).Real(), 5);
+    EXPECT_EQ(Run(game::ReadOther, rock, {100001}).Real(), 5);
+    EXPECT_EQ(TakeErrors(), "");
+
+    Run(game::ReadOther, rock, {worldtest::OBJ_SLIME});
+    EXPECT_EQ(TakeErrors(), " !Unable to find any instance for object index '1' name 'objSlime'");
 }
 
 TEST_F(GameScript, TheCallStackNamesScriptsAndEventsWithTheirLines) {
     CInstance* slime = Spawn(worldtest::OBJ_SLIME, 100004);
-    Field(slime, hits) = 0;  // as its Create event would
-    // The event body is registered in the code table; run it as a code record would.
-    const int32_t code = [] {
-        for (int32_t i = 0; i < g_GameLink->scriptCount; ++i) {
-            if (std::string(g_GameLink->scriptTable[i].name) == "tsl_Object_objSlime_Step_0") return i;
-        }
-        return -1;
-    }();
-    ASSERT_GE(code, 0);
-    g_GameLink->scriptTable[code].event(slime, slime);
+    Field(slime, game::hits) = 0;  // as its Create event would
+    RunEvent("tsl_Object_objSlime_Step_0", slime);
 
-    Value trailValue = Field(slime, trail);
+    Value trailValue = Field(slime, game::trail);
     ASSERT_EQ(trailValue.Kind(), uint32_t(VALUE_ARRAY));
-    EXPECT_EQ(Text(trailValue[0]), "Trail:1");
+    EXPECT_EQ(Text(trailValue[0]), "tsl_Script_Trail:1");
     EXPECT_EQ(Text(trailValue[1]), "tsl_Object_objSlime_Step_0:5");
     EXPECT_EQ(Value(trailValue[2]).Kind(), uint32_t(VALUE_REAL));
-    EXPECT_EQ(Value(Field(slime, hits)).Real(), 1);
+    EXPECT_EQ(Value(Field(slime, game::hits)).Real(), 1);
     EXPECT_EQ(g_CallstackHead, nullptr);  // every record unlinked again
     EXPECT_EQ(TakeErrors(), "");
 }
 
 TEST_F(GameScript, ArraysInLocalsGrowAndCopyOnWrite) {
     CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
-    Value a = Run(Fill, rock, {4});
+    Value a = Run(game::Fill, rock, {4});
     ASSERT_EQ(a.Kind(), uint32_t(VALUE_ARRAY));
     EXPECT_EQ(Value(a[3]).Real(), 6);
 
@@ -179,16 +256,36 @@ TEST_F(GameScript, ArraysInLocalsGrowAndCopyOnWrite) {
     EXPECT_EQ(Value(b[0]).Real(), 99);
 }
 
-TEST_F(GameScript, AThrownValueUnwindsTheFramesItLeaves) {
+TEST_F(GameScript, AThrowReachesTheCallingScriptsCatchAndUnwindsTheFramesItLeaves) {
     CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
-    try {
-        Frame outer("outer", rock, rock);
-        Throw("boom");
-    } catch (const ScriptException& e) {
-        EXPECT_EQ(Text(e.value), "boom");
-    }
+    EXPECT_EQ(Run(game::Careful, rock, {}).Real(), 1);
+    EXPECT_EQ(Text(Field(rock, game::caught)), "inner");
     EXPECT_EQ(g_CallstackHead, nullptr);
     EXPECT_EQ(CurrentFrame(), nullptr);
+    EXPECT_EQ(TakeErrors(), "");
+}
+
+// A throw nothing catches never leaves game code: the runtime reports it as fatal.
+TEST_F(GameScript, AnExceptionThatNothingCatchesIsReportedWhereGameCodeReturnsToTheEngine) {
+    CInstance* slime = Spawn(worldtest::OBJ_SLIME, 100004);
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* report;
+    };
+    const Case cases[] = {
+        {"event", [&] { RunEvent("tsl_Object_objSlime_Other_10", slime); },
+         " !Unable to find a handler for exception boom\nNO CALLSTACK\n"},
+        {"script", [&] { Run(game::Boom, slime, {"bang"}); }, " !Unable to find a handler for exception bang\nNO CALLSTACK\n"},
+        {"C++ exception", [&] { Run(game::Broken, slime, {}); },
+         " !Unable to find a handler for exception out of order\nNO CALLSTACK\n"},
+    };
+    for (const Case& c : cases) {
+        c.run();
+        EXPECT_EQ(TakeErrors(), c.report) << c.what;
+        EXPECT_EQ(g_CallstackHead, nullptr) << c.what;
+        EXPECT_EQ(CurrentFrame(), nullptr) << c.what;
+    }
 }
 
 }  // namespace

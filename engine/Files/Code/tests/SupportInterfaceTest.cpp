@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
+#include "GameNames.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Runner/GameLink.h"
 
@@ -22,45 +24,45 @@ class Support : public worldtest::World {};
 
 // ---- debug_get_callstack --------------------------------------------------------------------
 
-int32_t g_callstackBuiltin = -1;
+tsl::Value g_stack;
 
-// A compiled script: links its record, and on its (0-based) line 3 asks for the call stack.
-ScriptValue* ScriptShowStack(CInstance* self, CInstance* other, ScriptValue* result, int32_t, ScriptValue**) {
-    CallstackRecord record{g_CallstackHead, "tsl_Script_show_stack", 0};
-    g_CallstackHead = &record;
-    record.line = 3;
-    Builtin_CallByIndex(self, other, result, 0, g_callstackBuiltin, nullptr);
-    g_CallstackHead = record.previous;
-    return result;
+}  // namespace
+
+namespace tsl::game {
+
+const Builtin callstack{"debug_get_callstack"};
+
+// A script that asks for the call stack on its (0-based) line 3.
+TSL_SCRIPT(show_stack) {
+    TSL_LINE(3); return callstack();
 }
 
-const ScriptTableEntry kShowStack = {"show_stack", ScriptShowStack};
-
-// A compiled Step event calling the script on its line 11.
-void StepEvent(CInstance* self, CInstance* other, ScriptValue* result) {
-    CallstackRecord record{g_CallstackHead, "tsl_Object_objSlime_Step_0", 0};
-    g_CallstackHead = &record;
-    record.line = 11;
-    Script_CallByIndex(self, other, result, 0, Script_Find("show_stack"), nullptr);
-    g_CallstackHead = record.previous;
+// A Step event calling the script on its line 11.
+TSL_EVENT(objSlime, Step, 0) {
+    TSL_LINE(11); g_stack = show_stack();
 }
+
+}  // namespace tsl::game
+
+namespace {
 
 TEST_F(Support, TheCallStackOfAScriptCalledFromAnEvent) {
     InitCallstackFunctions();
-    ASSERT_TRUE(Code_FindFunction("debug_get_callstack", &g_callstackBuiltin));
-    Script_Add("show_stack", &kShowStack, 0);
+    ASSERT_TRUE(codetest::LinkCode());
     CInstance* slime = Spawn(OBJ_SLIME, 100001);
+    CCode step(codetest::CodeIndex("tsl_Object_objSlime_Step_0"), 0);
 
     Val result;
-    StepEvent(slime, slime, &result);
-    ASSERT_EQ(result.v.Kind(), uint32_t(VALUE_ARRAY));
-    const ScriptArray* a = result.v.arr;
+    Code_Execute(slime, slime, &step, &result.v, 0);
+    ASSERT_EQ(g_stack.Kind(), uint32_t(VALUE_ARRAY));
+    const ScriptArray* a = g_stack.Raw()->arr;
     ASSERT_EQ(a->rowCount, 1);
     ASSERT_EQ(a->rows[0].length, 3);
     EXPECT_EQ(Show(&a->rows[0].values[0]), "s:tsl_Script_show_stack:4");
     EXPECT_EQ(Show(&a->rows[0].values[1]), "s:tsl_Object_objSlime_Step_0:12");
     EXPECT_EQ(Show(&a->rows[0].values[2]), "n:0");
     EXPECT_EQ(g_CallstackHead, nullptr);
+    g_stack = tsl::Value();
 }
 
 TEST_F(Support, RecordsWithoutALineShowTheBareName) {
@@ -178,15 +180,24 @@ TEST_F(Support, AnIndexOutsideTheRegistryRaisesInsteadOfCalling) {
     EXPECT_EQ(g_seen.count, -1);
 }
 
-ScriptValue* ScriptTwice(CInstance*, CInstance*, ScriptValue* result, int32_t count, ScriptValue** args) {
-    ScriptValue_SetReal(result, count > 0 ? 2 * args[0]->real : -1);
-    return result;
-}
-const ScriptTableEntry kTwice = {"twice", ScriptTwice};
+}  // namespace
+
+namespace tsl::game {
+
+TSL_SCRIPT(twice, n) { return argument.Count() > 0 ? 2 * n : Value(-1); }
+
+}  // namespace tsl::game
+
+namespace {
 
 TEST_F(Support, ScriptsAreCalledByTheirIndexInTheScriptTable) {
-    Script_Add("twice", &kTwice, 4);
-    Script_Add("no_code", &kTwice, -1);
+    InitCallstackFunctions();
+    ASSERT_TRUE(tsl::LinkGame());
+    ASSERT_GE(Script_Find("twice"), 0);
+    const ScriptTableEntry* twice = Script_Get(Script_Find("twice"))->compiled;
+    Script_Reset();
+    Script_Add("twice", twice, 4);
+    Script_Add("no_code", twice, -1);
     Val arg("n:21");
     ScriptValue* args[] = {&arg.v};
 

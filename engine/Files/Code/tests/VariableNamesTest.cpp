@@ -283,9 +283,6 @@ struct LocalsImage {
     }
 };
 
-ScriptValue* NoScript(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) { return result; }
-const ScriptTableEntry kFoo = {"foo", NoScript};
-
 TEST_F(Binding, LocalNamesComeFromTheFunctionChunk) {
     LocalsImage f;
     f.image.push_back(0);
@@ -310,7 +307,7 @@ TEST_F(Binding, LocalNamesComeFromTheFunctionChunk) {
     };
     for (const Case& c : cases) EXPECT_STREQ(Variable_GetName(c.function, c.kind, c.id), c.name);
 
-    Script_Add("foo", &kFoo, 0);
+    Script_Add("foo", nullptr, 0);  // only the script's name is read
     gcEnabled = true;
     EXPECT_STREQ(Variable_GetName("foo", VARIABLE_SCOPE_LOCAL, 100000), "other");
     gcEnabled = false;

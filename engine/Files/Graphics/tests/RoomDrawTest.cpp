@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
@@ -22,12 +24,13 @@
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Script/Script.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/ObjectsWriter.h"
 #include "tools/datafile/RoomsWriter.h"
-#include "tools/datafile/ScriptsWriter.h"
+#include "tools/datafile/CodeWriter.h"
 
 namespace {
 
@@ -36,52 +39,49 @@ bool g_leaveTargetPushed = false;
 
 void Log(const char* what, CInstance* self) { g_log.push_back(std::string(what) + ":" + std::to_string(self->id)); }
 
-template <int N>
-void Handler(CInstance* self, CInstance*);
-template <> void Handler<0>(CInstance* s, CInstance*) { Log("pre", s); }
-template <> void Handler<1>(CInstance* s, CInstance*) { Log("begin", s); }
-template <> void Handler<2>(CInstance* s, CInstance*) {
-    Log("draw", s);
-    if (g_leaveTargetPushed) {
-        g_leaveTargetPushed = false;
-        GR_Surface_PushTarget();
-    }
-}
-template <> void Handler<3>(CInstance* s, CInstance*) { Log("end", s); }
-template <> void Handler<4>(CInstance* s, CInstance*) { Log("post", s); }
-template <> void Handler<5>(CInstance* s, CInstance*) { Log("guibegin", s); }
-template <> void Handler<6>(CInstance* s, CInstance*) { Log("gui", s); }
-template <> void Handler<7>(CInstance* s, CInstance*) { Log("guiend", s); }
-
 // What each run of the layer script saw: event object, type, number and the self's layer.
 struct ScriptSight {
     int32_t object, type, number, layer;
     bool onLayer;
 };
 std::vector<ScriptSight> g_sights;
-ScriptValue* LayerScript(CInstance* self, CInstance*, ScriptValue* result, int32_t, ScriptValue**) {
-    g_sights.push_back({g_EventContext.objectIndex, g_EventContext.eventType, g_EventContext.eventSubtype,
-                        self->layer, (self->instanceFlags & INSTANCE_FLAG_ON_LAYER) != 0});
-    return result;
+
+}  // namespace
+
+namespace tsl::game {
+
+// oFront's draw-type events (oBack has the same); oGui has Draw GUI only.
+TSL_EVENT(oFront, Draw, 76) { Log("pre", self.Instance()); }
+TSL_EVENT(oFront, Draw, 72) { Log("begin", self.Instance()); }
+TSL_EVENT(oFront, Draw, 0) {
+    Log("draw", self.Instance());
+    if (g_leaveTargetPushed) {
+        g_leaveTargetPushed = false;
+        GR_Surface_PushTarget();
+    }
+}
+TSL_EVENT(oFront, Draw, 73) { Log("end", self.Instance()); }
+TSL_EVENT(oFront, Draw, 77) { Log("post", self.Instance()); }
+TSL_EVENT(oFront, Draw, 74) { Log("guibegin", self.Instance()); }
+TSL_EVENT(oFront, Draw, 64) { Log("gui", self.Instance()); }
+TSL_EVENT(oFront, Draw, 75) { Log("guiend", self.Instance()); }
+TSL_EVENT(oGui, Draw, 64) { Log("gui", self.Instance()); }
+
+TSL_SCRIPT(scrLayer) {
+    CInstance* i = self.Instance();
+    g_sights.push_back({g_EventContext.objectIndex, g_EventContext.eventType, g_EventContext.eventSubtype, i->layer,
+                        (i->instanceFlags & INSTANCE_FLAG_ON_LAYER) != 0});
+    return none;
 }
 
-ScriptTableEntry g_bodies[9] = {
-    {"pre", nullptr, Handler<0>},      {"begin", nullptr, Handler<1>}, {"draw", nullptr, Handler<2>},
-    {"end", nullptr, Handler<3>},      {"post", nullptr, Handler<4>},  {"guibegin", nullptr, Handler<5>},
-    {"gui", nullptr, Handler<6>},      {"guiend", nullptr, Handler<7>}, {"layerscript", LayerScript, nullptr},
-};
+}  // namespace tsl::game
 
-// Every draw-type event, or only Draw GUI.
-datafile::ObjectDef Drawer(const char* name, int32_t depth, bool guiOnly) {
+namespace {
+
+datafile::ObjectDef Drawer(const char* name, int32_t depth) {
     datafile::ObjectDef o;
     o.name = name;
     o.depth = depth;
-    o.events.resize(9);
-    if (guiOnly) {
-        o.events[8] = {{64, 6}};
-    } else {
-        o.events[8] = {{76, 0}, {72, 1}, {0, 2}, {73, 3}, {77, 4}, {74, 5}, {64, 6}, {75, 7}};
-    }
     return o;
 }
 
@@ -105,17 +105,16 @@ std::vector<uint8_t> Game(uint32_t major, bool withGuiObject, bool views) {
     header.roomOrder = {0};
     header.lastInstanceId = 100003;
     datafile::WriteHeader(w, header);
-    std::vector<datafile::ObjectDef> objects = {Drawer("oFront", 0, false), Drawer("oBack", 10, false)};
-    if (withGuiObject) {
-        objects = {Drawer("oFront", 0, false), Drawer("oBack", 10, false), Drawer("oGui", 0, true)};
-        objects[0].events[8].clear();
-        objects[1].events[8].clear();
+    std::vector<datafile::ObjectDef> objects = {Drawer("oFront", 0), Drawer("oBack", 10)};
+    if (withGuiObject) objects.push_back(Drawer("oGui", 0));
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    objects[1].events = objects[0].events;
+    if (withGuiObject) {  // only oGui draws then
+        objects[0].events.clear();
+        objects[1].events.clear();
     }
     datafile::WriteObjects(w, objects, header.version);
-    datafile::ScriptDef script;
-    script.name = "scrLayer";
-    script.codeIndex = 8;
-    datafile::WriteScripts(w, {script});
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmDraw";
     rooms[0].width = 2000;
@@ -143,6 +142,7 @@ std::vector<uint8_t> Game(uint32_t major, bool withGuiObject, bool views) {
         rooms[0].layers = {near, far};
     }
     datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
     return w.Finish();
 }
 
@@ -152,14 +152,14 @@ protected:
         image_ = Game(major, withGuiObject, views);
         g_GPU = device_ = new RecordingDevice();
         ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
-        Harness_SetCode(g_bodies, 9);
+        Harness_SetGame(tsl::RegisterGame());
         ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_ConsoleText();
         g_log.clear();
         g_sights.clear();
     }
     void TearDown() override {
         Harness_Stop();
-        Harness_SetCode(nullptr, 0);
+        Harness_SetGame(nullptr);
         GR_Shutdown();
         g_log.clear();
     }
@@ -225,7 +225,7 @@ TEST_F(RoomDrawTest, LayerScriptsSeeTheirLayerAndPassAndLeaveTheEventAsItWas) {
     Start(2);
     CLayer* far = Layer_FindByName(CurrentRoom, "Far");
     ASSERT_NE(far, nullptr);
-    far->beginScript = 0;
+    far->beginScript = Script_Find("scrLayer");
     Harness_RunFrames(1);
     // Once per draw-type pass and once for the layer's drawing, all as layer 2.
     std::vector<int32_t> numbers;

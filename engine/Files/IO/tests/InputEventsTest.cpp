@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Compiled/Code.h"
+#include "GameNames.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Files/IO/IOStep.h"
@@ -35,8 +36,20 @@ void Record(CInstance* self, CInstance*) {
 
 void SpawnRock(CInstance* self, CInstance* other);
 
-ScriptTableEntry g_bodies[] = {{"record", nullptr, Record}, {"spawn", nullptr, SpawnRock}};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, 2, nullptr, nullptr, g_bodies, nullptr};
+}  // namespace
+
+namespace tsl::game {
+
+// The bodies the tests enter for input events: one records the event, one also makes a rock.
+TSL_EVENT(objRock, Keyboard, 0) { Record(self.Instance(), other.Instance()); }
+TSL_EVENT(objRock, KeyPress, 0) { SpawnRock(self.Instance(), other.Instance()); }
+
+}  // namespace tsl::game
+
+namespace {
+
+constexpr const char* kRecord = "tsl_Object_objRock_Keyboard_0";
+constexpr const char* kSpawnRock = "tsl_Object_objRock_KeyPress_0";
 
 constexpr int32_t kBox = 0;  // 16 x 16, origin at the top-left
 
@@ -62,7 +75,7 @@ protected:
     void SetUp() override {
         World::SetUp();
         g_world = this;
-        g_GameLink = &g_link;
+        ASSERT_TRUE(codetest::LinkCode());
         Sprite_SetCollisionLookup(Sprites);
         g_GameHeader.version2 = false;
         g_LayerRuntime = false;
@@ -88,8 +101,9 @@ protected:
         World::TearDown();
         g_GameLink = nullptr;
     }
-    static void Handle(int32_t object, int32_t type, std::initializer_list<int32_t> numbers, int32_t body = 0) {
-        for (int32_t n : numbers) Object_GetByIndex(object)->AddEvent(type, n, new CEvent(new CCode(body, 0), object));
+    static void Handle(int32_t object, int32_t type, std::initializer_list<int32_t> numbers,
+                       const char* body = kRecord) {
+        for (int32_t n : numbers) codetest::AttachAt(body, object, type, n);
     }
     static void Build() {
         Object_LinkAndWiden();
@@ -214,7 +228,7 @@ TEST_F(Events, WheelEventsGoToAll) {
 }
 
 TEST_F(Events, InstanceMadeDuringADispatchWaitsForTheNext) {
-    Handle(OBJ_ROCK, EV_KEYBOARD, {0}, 1);
+    Handle(OBJ_ROCK, EV_KEYBOARD, {0}, kSpawnRock);
     Build();
     Box(100001, 300, 300);
     g_spawnId = 100002;

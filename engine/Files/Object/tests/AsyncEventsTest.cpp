@@ -5,7 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/Files/Code/Compiled/Code.h"
+#include "GameNames.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Object/AsyncEvents.h"
@@ -41,14 +42,20 @@ std::string MapText(int32_t index) {
     return text;
 }
 
-void Record(CInstance* self, CInstance*) {
-    g_fired.push_back(std::to_string(self->id) + ":" + std::to_string(g_EventContext.eventSubtype));
+}  // namespace
+
+namespace tsl::game {
+
+// One body for every asynchronous event: it records the event and its map.
+TSL_EVENT(objRock, Other, 62) {
+    g_fired.push_back(std::to_string(self.Instance()->id) + ":" + std::to_string(g_EventContext.eventSubtype));
     g_maps.push_back(g_AsyncLoadMap);
     g_log.push_back("event " + MapText(g_AsyncLoadMap));
 }
 
-ScriptTableEntry g_bodies[] = {{"record", nullptr, Record}};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, 1, nullptr, nullptr, g_bodies, nullptr};
+}  // namespace tsl::game
+
+namespace {
 
 // A request that records its callbacks; the result callback makes a map and returns `number`.
 struct TestRequest : HTTP_REQ_CONTEXT {
@@ -76,7 +83,7 @@ class AsyncEvents : public worldtest::World {
 protected:
     void SetUp() override {
         World::SetUp();
-        g_GameLink = &g_link;
+        ASSERT_TRUE(codetest::LinkCode());
         g_NewRoomRequest = ROOM_REQUEST_NONE;
         g_AsyncLoadMap = -1;
         g_fired.clear();
@@ -94,7 +101,7 @@ protected:
         g_GameLink = nullptr;
     }
     static void Handle(int32_t object, int32_t number) {
-        Object_GetByIndex(object)->AddEvent(EVENT_OTHER, number, new CEvent(new CCode(0, 0), object));
+        codetest::AttachAt("tsl_Object_objRock_Other_62", object, EVENT_OTHER, number);
     }
     static void BuildLists() {
         Object_LinkAndWiden();

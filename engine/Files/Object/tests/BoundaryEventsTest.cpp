@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Compiled/Code.h"
+#include "GameNames.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Object/BoundaryEvents.h"
 #include "engine/Files/Object/Event.h"
@@ -20,12 +21,18 @@ using worldtest::OBJ_ROCK;
 // Other events seen, as "<self id>:<number>".
 std::vector<std::string> g_fired;
 
-void Record(CInstance* self, CInstance*) {
-    g_fired.push_back(std::to_string(self->id) + ":" + std::to_string(g_EventContext.eventSubtype));
+}  // namespace
+
+namespace tsl::game {
+
+// One body for every boundary event: it records the event it runs for.
+TSL_EVENT(objRock, Other, 0) {
+    g_fired.push_back(std::to_string(self.Instance()->id) + ":" + std::to_string(g_EventContext.eventSubtype));
 }
 
-ScriptTableEntry g_bodies[] = {{"record", nullptr, Record}};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, 1, nullptr, nullptr, g_bodies, nullptr};
+}  // namespace tsl::game
+
+namespace {
 
 constexpr int32_t kBox = 0;  // a 16 x 16 sprite with its origin at the top-left
 
@@ -40,13 +47,13 @@ class BoundaryEvents : public worldtest::World {
 protected:
     void SetUp() override {
         World::SetUp();
-        g_GameLink = &g_link;
+        ASSERT_TRUE(codetest::LinkCode());
         Sprite_SetCollisionLookup(Sprites);
         g_NewRoomRequest = ROOM_REQUEST_NONE;
         g_LayerRuntime = false;
         g_fired.clear();
         for (int32_t number : {0, 1, 40, 41, 50, 51}) {
-            Object_GetByIndex(OBJ_ROCK)->AddEvent(EVENT_OTHER, number, new CEvent(new CCode(0, 0), OBJ_ROCK));
+            codetest::AttachAt("tsl_Object_objRock_Other_0", OBJ_ROCK, EVENT_OTHER, number);
         }
         Object_LinkAndWiden();
         Object_BuildEventLists();

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/Files/Code/Compiled/Code.h"
+#include "GameNames.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/EventDispatch.h"
@@ -26,41 +27,50 @@ void See(const char* body, CInstance* self) {
                      "/" + std::to_string(g_EventContext.eventSubtype) + ":" + (g_EventRelative ? "rel" : "abs"));
 }
 
-enum Body : int32_t { ENEMY_STEP, SLIME_CREATE, ENEMY_CREATE, USER_RECURSE, GOTO_ROOM, ALARM, CLEAN_UP, BODY_COUNT };
+}  // namespace
 
-void EnemyStep(CInstance* self, CInstance*) { See("enemyStep", self); }
-void EnemyCreate(CInstance* self, CInstance*) { See("enemyCreate", self); }
+namespace tsl::game {
+
+TSL_EVENT(objEnemy, Step, 0) { See("enemyStep", self.Instance()); }
+TSL_EVENT(objEnemy, Create, 0) { See("enemyCreate", self.Instance()); }
 // event_inherited: the parent of the object whose handler runs.
-void SlimeCreate(CInstance* self, CInstance* other) {
-    See("slimeCreate", self);
+TSL_EVENT(objSlime, Create, 0) {
+    See("slimeCreate", self.Instance());
     const CObjectResource* current = Object_GetByIndex(g_EventContext.objectIndex);
-    PerformEvent_Object(self, other, current->parentIndex, g_EventContext.eventType, g_EventContext.eventSubtype);
-    See("slimeCreateAfter", self);
+    PerformEvent_Object(self.Instance(), other.Instance(), current->parentIndex, g_EventContext.eventType,
+                        g_EventContext.eventSubtype);
+    See("slimeCreateAfter", self.Instance());
 }
-void UserRecurse(CInstance* self, CInstance*) {
+TSL_EVENT(objRock, Other, 10) {
     g_seen.push_back("user");
-    PerformEvent_Instance(self, self, EVENT_OTHER, EVENT_OTHER_USER0);
+    PerformEvent_Instance(self.Instance(), self.Instance(), EVENT_OTHER, EVENT_OTHER_USER0);
 }
-void GotoRoom(CInstance* self, CInstance*) {
-    See("goto", self);
+TSL_EVENT(objEnemy, Alarm, 0) {
+    See("goto", self.Instance());
     g_NewRoomRequest = 1;
 }
-void Alarm(CInstance* self, CInstance*) { See("alarm", self); }
-void CleanUp(CInstance* self, CInstance*) { See("cleanUp", self); }
+TSL_EVENT(objRock, Alarm, 0) { See("alarm", self.Instance()); }
+TSL_EVENT(objRock, CleanUp, 0) { See("cleanUp", self.Instance()); }
 
-ScriptTableEntry g_bodies[BODY_COUNT] = {
-    {"enemyStep", nullptr, EnemyStep}, {"slimeCreate", nullptr, SlimeCreate}, {"enemyCreate", nullptr, EnemyCreate},
-    {"userRecurse", nullptr, UserRecurse}, {"goto", nullptr, GotoRoom}, {"alarm", nullptr, Alarm},
-    {"cleanUp", nullptr, CleanUp},
-};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, BODY_COUNT, nullptr, nullptr, g_bodies, nullptr};
+}  // namespace tsl::game
+
+namespace {
+
+// The bodies above, each run by the handlers a test enters.
+constexpr const char* ENEMY_STEP = "tsl_Object_objEnemy_Step_0";
+constexpr const char* ENEMY_CREATE = "tsl_Object_objEnemy_Create_0";
+constexpr const char* SLIME_CREATE = "tsl_Object_objSlime_Create_0";
+constexpr const char* USER_RECURSE = "tsl_Object_objRock_Other_10";
+constexpr const char* GOTO_ROOM = "tsl_Object_objEnemy_Alarm_0";
+constexpr const char* ALARM = "tsl_Object_objRock_Alarm_0";
+constexpr const char* CLEAN_UP = "tsl_Object_objRock_CleanUp_0";
 
 // objEnemy (0) with its child objSlime (1) and objRock (2), handlers bound to the bodies above.
 class EventDispatch : public worldtest::World {
 protected:
     void SetUp() override {
         World::SetUp();
-        g_GameLink = &g_link;
+        ASSERT_TRUE(codetest::LinkCode());
         g_seen.clear();
         g_NewRoomRequest = ROOM_REQUEST_NONE;
         g_EventContext = EventContext{};
@@ -74,8 +84,8 @@ protected:
         World::TearDown();
         g_GameLink = nullptr;
     }
-    static void Handle(int32_t object, int32_t type, int32_t number, Body body) {
-        Object_GetByIndex(object)->AddEvent(type, number, new CEvent(new CCode(body, 0), object));
+    static void Handle(int32_t object, int32_t type, int32_t number, const char* body) {
+        codetest::AttachAt(body, object, type, number);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/ChunkReader.h"
@@ -41,13 +42,10 @@ Bytes WriteFile(const std::vector<ObjectDef>& objects, uint8_t version) {
     return w.Finish();
 }
 
-// Compiled code bodies exist, so handlers get code records.
-ScriptTableEntry g_bodies[16] = {};
-GameLinkRecord g_link = {nullptr, 0, 0, 0, 16, nullptr, nullptr, g_bodies, nullptr};
-
 class ObjectLoad : public testing::Test {
 protected:
-    void SetUp() override { g_GameLink = &g_link; }
+    // The program's compiled code exists (the other files' handlers), so handlers get code records.
+    void SetUp() override { ASSERT_GT(tsl::RegisterGame()->scriptCount, 0); }
     void TearDown() override {
         Object_FreeAll();
         g_GameLink = nullptr;

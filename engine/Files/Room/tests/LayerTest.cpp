@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
@@ -17,6 +19,7 @@
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
+#include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/ObjectsWriter.h"
@@ -28,8 +31,16 @@ using datafile::LayerType;
 using datafile::RoomLayerDef;
 
 std::vector<std::string> g_log;
-void Destroy(CInstance* s, CInstance*) { g_log.push_back("destroy:" + std::to_string(s->id)); }
-ScriptTableEntry g_bodies[] = {{"destroy", nullptr, Destroy}};
+
+}  // namespace
+
+namespace tsl::game {
+
+TSL_EVENT(oActor, Destroy, 0) { g_log.push_back("destroy:" + std::to_string(self.Instance()->id)); }
+
+}  // namespace tsl::game
+
+namespace {
 
 enum Obj : int32_t { O_ACTOR, O_KEEPER };
 enum Room : int32_t { R_LAYERS, R_NEXT };
@@ -85,13 +96,15 @@ std::vector<uint8_t> Game() {
     datafile::WriteHeader(w, header);
     datafile::ObjectDef actor;
     actor.name = "oActor";
-    actor.events.resize(2);
-    actor.events[1] = {{0, 0}};
     datafile::ObjectDef keeper = actor;
     keeper.name = "oKeeper";
     keeper.persistent = true;
     keeper.depth = 40;
-    datafile::WriteObjects(w, {actor, keeper}, header.version);
+    std::vector<datafile::ObjectDef> objects = {actor, keeper};
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    objects[O_KEEPER].events = objects[O_ACTOR].events;  // the keeper is destroyed as the actor is
+    datafile::WriteObjects(w, objects, header.version);
 
     std::vector<datafile::RoomDef> rooms(2);
     datafile::RoomDef& r = rooms[R_LAYERS];
@@ -131,6 +144,7 @@ std::vector<uint8_t> Game() {
     nextLayer.instanceIds = {100004};
     rooms[R_NEXT].layers = {nextLayer};
     datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
     return w.Finish();
 }
 
@@ -171,7 +185,7 @@ protected:
     void SetUp() override {
         g_log.clear();
         Sprite_SetCollisionLookup(TenFrames);
-        Harness_SetCode(g_bodies, 1);
+        Harness_SetGame(tsl::RegisterGame());
         image_ = Game();
         ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_MessageText() << Harness_ErrorText();
         ASSERT_TRUE(g_LayerRuntime);
@@ -179,7 +193,7 @@ protected:
     }
     void TearDown() override {
         Harness_Stop();
-        Harness_SetCode(nullptr, 0);
+        Harness_SetGame(nullptr);
         Sprite_SetCollisionLookup(nullptr);
     }
     static CLayer* L(int32_t id) { return Layer_FindById(CurrentRoom, id); }

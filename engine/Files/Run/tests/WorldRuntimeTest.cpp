@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/InstanceIterator.h"
 #include "engine/Files/Object/Object.h"
@@ -34,44 +36,44 @@ void (*g_onRoomStart)(CInstance* self) = nullptr;
 
 void Log(const char* what, CInstance* self) { g_log.push_back(std::string(what) + ":" + std::to_string(self->id)); }
 
-enum Body : int32_t {
-    B_PRECREATE, B_CREATE, B_BEGIN_STEP, B_ALARM0, B_STEP, B_END_STEP, B_ROOM_START, B_ROOM_END, B_GAME_START,
-    B_DESTROY, B_CLEAN_UP, B_PRE_CODE, B_CREATION_CODE, B_ROOM_CODE, B_GAME_END_SCRIPT, B_COUNT
-};
-
-void PreCreate(CInstance* s, CInstance*) { Log("precreate", s); }
-void Create(CInstance* s, CInstance*) { Log("create", s); }
-void BeginStep(CInstance* s, CInstance*) { Log("begin", s); }
-void Alarm0(CInstance* s, CInstance*) { Log("alarm", s); }
-void Step(CInstance* s, CInstance*) {
-    Log("step", s);
-    if (g_onStep) g_onStep(s);
-}
-void EndStep(CInstance* s, CInstance*) { Log("end", s); }
-void RoomStart(CInstance* s, CInstance*) {
-    Log("roomstart", s);
-    if (g_onRoomStart) g_onRoomStart(s);
-}
-void RoomEnd(CInstance* s, CInstance*) { Log("roomend", s); }
-void GameStart(CInstance* s, CInstance*) { Log("gamestart", s); }
 bool g_destroyAgain = false;
-void Destroy(CInstance* s, CInstance*) {
-    Log("destroy", s);
-    if (g_destroyAgain) Instance_Destroy(s);  // again from its own Destroy event: no second run
-}
-void CleanUp(CInstance* s, CInstance*) { Log("cleanup", s); }
-void PreCode(CInstance* s, CInstance*) { Log("precode", s); }
-void CreationCode(CInstance* s, CInstance*) { Log("code", s); }
-void RoomCode(CInstance*, CInstance*) { g_log.push_back("roomcode"); }
-void GameEndScript(CInstance*, CInstance*) { g_log.push_back("gameendscript"); }
 
-ScriptTableEntry g_bodies[B_COUNT] = {
-    {"precreate", nullptr, PreCreate},   {"create", nullptr, Create},     {"begin", nullptr, BeginStep},
-    {"alarm", nullptr, Alarm0},          {"step", nullptr, Step},         {"end", nullptr, EndStep},
-    {"roomstart", nullptr, RoomStart},   {"roomend", nullptr, RoomEnd},   {"gamestart", nullptr, GameStart},
-    {"destroy", nullptr, Destroy},       {"cleanup", nullptr, CleanUp},   {"precode", nullptr, PreCode},
-    {"code", nullptr, CreationCode},     {"roomcode", nullptr, RoomCode}, {"gameend", nullptr, GameEndScript},
-};
+}  // namespace
+
+namespace tsl::game {
+
+TSL_EVENT(oActor, PreCreate, 0) { Log("precreate", self.Instance()); }
+TSL_EVENT(oActor, Create, 0) { Log("create", self.Instance()); }
+TSL_EVENT(oActor, Step, 1) { Log("begin", self.Instance()); }
+TSL_EVENT(oActor, Alarm, 0) { Log("alarm", self.Instance()); }
+TSL_EVENT(oActor, Step, 0) {
+    Log("step", self.Instance());
+    if (g_onStep) g_onStep(self.Instance());
+}
+TSL_EVENT(oActor, Step, 2) { Log("end", self.Instance()); }
+TSL_EVENT(oActor, Other, 4) {
+    Log("roomstart", self.Instance());
+    if (g_onRoomStart) g_onRoomStart(self.Instance());
+}
+TSL_EVENT(oActor, Other, 5) { Log("roomend", self.Instance()); }
+TSL_EVENT(oActor, Other, 2) { Log("gamestart", self.Instance()); }
+TSL_EVENT(oActor, Destroy, 0) {
+    Log("destroy", self.Instance());
+    if (g_destroyAgain) Instance_Destroy(self.Instance());  // again from its own Destroy event: no second run
+}
+TSL_EVENT(oActor, CleanUp, 0) { Log("cleanup", self.Instance()); }
+TSL_INSTANCE_CODE(rmStart, 0, PreCreate) { Log("precode", self.Instance()); }
+TSL_INSTANCE_CODE(rmStart, 0, Create) { Log("code", self.Instance()); }
+TSL_INSTANCE_CODE(rmStart, 1, Create) { Log("code", self.Instance()); }
+TSL_ROOM_CODE(rmStart) { g_log.push_back("roomcode"); }
+TSL_SCRIPT(GameEndScript) {
+    g_log.push_back("gameendscript");
+    return none;
+}
+
+}  // namespace tsl::game
+
+namespace {
 
 enum Obj : int32_t { O_ACTOR, O_QUIET, O_KEEPER, O_CHILD };
 constexpr int32_t kLastPlacedId = 100010;
@@ -81,14 +83,6 @@ datafile::ObjectDef Actor(const char* name, bool persistent, int32_t depth) {
     o.name = name;
     o.persistent = persistent;
     o.depth = depth;
-    o.events.resize(15);
-    o.events[0] = {{0, B_CREATE}};
-    o.events[1] = {{0, B_DESTROY}};
-    o.events[2] = {{0, B_ALARM0}};
-    o.events[3] = {{0, B_STEP}, {1, B_BEGIN_STEP}, {2, B_END_STEP}};
-    o.events[7] = {{2, B_GAME_START}, {4, B_ROOM_START}, {5, B_ROOM_END}};
-    o.events[12] = {{0, B_CLEAN_UP}};
-    o.events[14] = {{0, B_PRECREATE}};
     return o;
 }
 
@@ -120,12 +114,17 @@ std::vector<uint8_t> Game(uint32_t major) {
     datafile::ObjectDef child;
     child.name = "oChild";
     child.parent = O_ACTOR;
-    datafile::WriteObjects(w, {Actor("oActor", false, 0), quiet, Actor("oKeeper", true, 0), child}, header.version);
+    std::vector<datafile::ObjectDef> objects = {Actor("oActor", false, 0), quiet, Actor("oKeeper", true, 0), child};
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    objects[O_KEEPER].events = objects[O_ACTOR].events;  // the keeper acts as the actor does
+    datafile::WriteObjects(w, objects, header.version);
     std::vector<datafile::RoomDef> rooms(4);
     rooms[0].name = "rmStart";
-    rooms[0].creationCode = B_ROOM_CODE;
-    rooms[0].instances = {Placed(100001, O_ACTOR, B_CREATION_CODE, B_PRE_CODE), Placed(100003, -1),
-                          Placed(100002, O_ACTOR, B_CREATION_CODE)};
+    rooms[0].creationCode = codetest::CodeIndex("tsl_Room_rmStart_Create");
+    rooms[0].instances = {Placed(100001, O_ACTOR, codetest::CodeIndex("tsl_RoomCC_rmStart_0_Create"),
+                                 codetest::CodeIndex("tsl_RoomCC_rmStart_0_PreCreate")),
+                          Placed(100003, -1), Placed(100002, O_ACTOR, codetest::CodeIndex("tsl_RoomCC_rmStart_1_Create"))};
     rooms[1].name = "rmPersistent";
     rooms[1].persistent = true;
     rooms[1].instances = {Placed(100005, O_ACTOR)};
@@ -133,7 +132,8 @@ std::vector<uint8_t> Game(uint32_t major) {
     rooms[3].name = "rmKeeperHome";
     rooms[3].instances = {Placed(100009, O_KEEPER), Placed(100010, O_ACTOR)};
     datafile::WriteRooms(w, rooms, header.version);
-    datafile::WriteGameEndScripts(w, {B_GAME_END_SCRIPT});
+    datafile::WriteGameEndScripts(w, {static_cast<uint32_t>(codetest::CodeIndex("tsl_Script_GameEndScript"))});
+    datafile::WriteCode(w, header.version, code);
     return w.Finish();
 }
 
@@ -144,11 +144,11 @@ protected:
         g_onStep = nullptr;
         g_onRoomStart = nullptr;
         g_destroyAgain = false;
-        Harness_SetCode(g_bodies, B_COUNT);
+        Harness_SetGame(tsl::RegisterGame());
     }
     void TearDown() override {
         Harness_Stop();
-        Harness_SetCode(nullptr, 0);
+        Harness_SetGame(nullptr);
     }
     void Start(uint32_t major = 1) {
         image_ = Game(major);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GameNames.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
@@ -21,7 +22,18 @@ void BuiltinJump(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 bool GetX(CInstance*, int32_t, ScriptValue*) { return true; }
 
 ScriptValue* ScriptFn(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) { return result; }
-void EventFn(CInstance*, CInstance*) {}
+
+}  // namespace
+
+namespace tsl::game {
+
+TSL_SCRIPT(scrWalk) { return none; }
+TSL_EVENT(objPlayer, Step, 0) {}
+TSL_SCRIPT(scrJump) { return none; }
+
+}  // namespace tsl::game
+
+namespace {
 
 struct Capture {
     static inline std::vector<int> exits;
@@ -47,10 +59,11 @@ protected:
         Builtin_Register("abs", BuiltinAbs, 1);
         Builtin_Register("scrJump", BuiltinJump, 0);
 
+        const GameLinkRecord* game = tsl::RegisterGame();
         record_.globalVariableCount = 3;
         record_.instanceVariableCount = 3;
-        record_.scriptCount = 4;
-        record_.scriptTable = bodies_;
+        record_.scriptCount = game->scriptCount;
+        record_.scriptTable = game->scriptTable;
         record_.variableRefs = variableRefs_;
         record_.functionRefs = functionRefs_;
     }
@@ -76,12 +89,6 @@ protected:
     }
     static std::string LastError() { return g_ErrorLastText ? g_ErrorLastText->text : ""; }
 
-    ScriptTableEntry bodies_[4] = {
-        {"scrWalk", ScriptFn},
-        {"tsl_Object_objPlayer_Step_0", nullptr, EventFn},
-        {"scrJump", ScriptFn},
-        {"scrWalk", ScriptFn},
-    };
     VariableRef score_{"score", 0}, health_{"health", 1}, title_{"title", 2};
     VariableRef x_{"x", -1}, member_{"member", -1}, y_{"y", -1}, counter_{"counter", -1};
     VariableRef* variableRefs_[8] = {&score_, &health_, &title_, &x_, &member_, &y_, &counter_, nullptr};
@@ -94,21 +101,22 @@ TEST_F(GameLinkTest, BindsScriptsVariablesAndFunctions) {
     ASSERT_TRUE(GameLink_Bind(&record_));
     EXPECT_EQ(g_GameLink, &record_);
 
-    // Scripts are the bodies with a script function, at their code index.
-    ASSERT_EQ(Script_Count(), 3);
+    // Scripts are the bodies with a script function, by the name after "tsl_Script_"; their
+    // code index is their place among the bodies.
+    ASSERT_EQ(Script_Count(), 2);
     struct ScriptCase {
         int32_t index;
         const char* name;
         int32_t codeIndex;
     };
-    for (const ScriptCase& c : {ScriptCase{0, "scrWalk", 0}, ScriptCase{1, "scrJump", 2}, ScriptCase{2, "scrWalk", 3}}) {
+    for (const ScriptCase& c : {ScriptCase{0, "scrWalk", 0}, ScriptCase{1, "scrJump", 2}}) {
         const CScript* script = Script_Get(c.index);
         ASSERT_NE(script, nullptr);
         EXPECT_STREQ(script->name, c.name);
         EXPECT_EQ(script->codeIndex, c.codeIndex);
-        EXPECT_EQ(script->compiled, &bodies_[c.codeIndex]);
+        EXPECT_EQ(script->compiled, &record_.scriptTable[c.codeIndex]);
     }
-    EXPECT_EQ(Script_Find("tsl_Object_objPlayer_Step_0"), -1);
+    EXPECT_EQ(Script_Find("tsl_Object_objPlayer_Create_0"), -1);
 
     // The game's own variables keep their slots; other names are built-ins or later slots.
     struct VariableCase {
@@ -132,10 +140,10 @@ TEST_F(GameLinkTest, BindsScriptsVariablesAndFunctions) {
     EXPECT_EQ(Variable_FindInstanceSlot("x"), -1);
     EXPECT_EQ(Variable_FindGlobalSlot("member"), -1);
 
-    // Scripts shadow the built-in of the same name; the last script of a name wins.
+    // Scripts shadow the built-in of the same name.
     EXPECT_EQ(abs_.id, 0);
     EXPECT_EQ(jump_.id, 100001);
-    EXPECT_EQ(walk_.id, 100002);
+    EXPECT_EQ(walk_.id, 100000);
     EXPECT_TRUE(Capture::exits.empty());
 }
 
@@ -173,6 +181,16 @@ TEST_F(GameLinkTest, VariableWithoutANameFailsTheLoad) {
     record_.variableRefs = refs;
     EXPECT_FALSE(GameLink_Bind(&record_));
     EXPECT_EQ(LastError(), "Error on load\nUnable to find variable (null)\n");
+    EXPECT_EQ(Capture::exits, std::vector<int>{1});
+}
+
+TEST_F(GameLinkTest, TwoBodiesUnderOneNameFailTheLoad) {
+    ScriptTableEntry twins[] = {{"tsl_Script_scrWalk", ScriptFn}, {"tsl_Script_scrRun", ScriptFn},
+                                {"tsl_Script_scrWalk", ScriptFn}};
+    record_.scriptTable = twins;
+    record_.scriptCount = 3;
+    EXPECT_FALSE(GameLink_Bind(&record_));
+    EXPECT_EQ(LastError(), "Error on load\nTwo compiled bodies are named tsl_Script_scrWalk\n");
     EXPECT_EQ(Capture::exits, std::vector<int>{1});
 }
 
