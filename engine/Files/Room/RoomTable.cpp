@@ -5,6 +5,7 @@
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
@@ -172,6 +173,7 @@ void LoadFromRecord(CRoom* room, const Image& image, uint8_t* record) {
         slot.vspeed = I32(v + 48);
         slot.object = I32(v + 52);
         slot.angle = 0;
+        if (g_LayerRuntime) slot.cameraId = g_CameraManager.CreateFromRoomView(slot)->GetID();
     }
 
     const uint32_t instances = U32(record + 48);
@@ -212,6 +214,8 @@ void Room_InitTables() {
 
 void Room_FreeAll() { Room_InitTables(); }
 
+bool Room_Prepare() { return true; }
+
 bool Room_Load(uint8_t* chunk, uint32_t length, uint8_t* base, size_t size) {
     Room_InitTables();
     const Image image{base, size};
@@ -236,6 +240,7 @@ bool Room_Load(uint8_t* chunk, uint32_t length, uint8_t* base, size_t size) {
         const char* name = TextAt(image, U32(base + at));
         g_RoomNames[i] = name ? String_Duplicate(name) : nullptr;
     }
+    g_CameraManager.StartSearchAtLastCreated();
     return true;
 }
 

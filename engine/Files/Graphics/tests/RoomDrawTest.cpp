@@ -150,8 +150,6 @@ class RoomDrawTest : public ::testing::Test {
 protected:
     void Start(uint32_t major, bool withGuiObject = false, bool views = false) {
         image_ = Game(major, withGuiObject, views);
-        g_GPU = device_ = new RecordingDevice();
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
         Harness_SetCode(g_bodies, 9);
         ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_ConsoleText();
         g_log.clear();
@@ -160,7 +158,6 @@ protected:
     void TearDown() override {
         Harness_Stop();
         Harness_SetCode(nullptr, 0);
-        GR_Shutdown();
         g_log.clear();
     }
     std::vector<std::string> Events(const char* prefix) {
@@ -171,7 +168,6 @@ protected:
         return out;
     }
     std::vector<uint8_t> image_;
-    RecordingDevice* device_ = nullptr;
 };
 
 TEST_F(RoomDrawTest, AFrameRunsTheDrawEventsInTheirOrderFromTheDeepestInstance) {
