@@ -45,8 +45,8 @@ void FinaliseSubsystems();
 // logged steps up to the first room (without a window when headless). True when the game
 // started, so the main loop may run.
 bool Startup_Begin();
-// The end both share after the main loop: the game's end when the loop has not ended it, the
-// profile report and every subsystem's finaliser.
+// The end both share after the main loop: the game's end once the run state is 0, the profile
+// report and every subsystem's finaliser.
 void Startup_Finish();
 void PrepareRelaunch();
 void FreeStartupStrings();

@@ -79,9 +79,12 @@ void RoomCode(CInstance*, CInstance*) {
     g_ExitCode = 3;  // the exit code a -headless run ends with
 }
 void RoomStart(CInstance*, CInstance*) { g_seen.push_back("roomstart"); }
-ScriptTableEntry g_bodies[] = {{"roomcode", nullptr, RoomCode}, {"roomstart", nullptr, RoomStart}};
+void SystemEvent(CInstance*, CInstance*) { g_seen.push_back("system"); }
+ScriptTableEntry g_bodies[] = {
+    {"roomcode", nullptr, RoomCode}, {"roomstart", nullptr, RoomStart}, {"system", nullptr, SystemEvent}};
 
-// One room with creation code (body 0) and an instance whose Room Start event is body 1.
+// One room with creation code (body 0) and an instance whose Room Start event is body 1 and
+// whose asynchronous system event is body 2.
 std::vector<uint8_t> WatchedGame() {
     datafile::DataFileWriter w;
     datafile::HeaderDef header;
@@ -92,7 +95,7 @@ std::vector<uint8_t> WatchedGame() {
     datafile::ObjectDef watcher;
     watcher.name = "oWatcher";
     watcher.events.resize(8);
-    watcher.events[7] = {{4, 1}};
+    watcher.events[7] = {{4, 1}, {75, 2}};
     datafile::WriteObjects(w, {watcher}, header.version);
     std::vector<datafile::RoomDef> rooms(1);
     rooms[0].name = "rmWatched";
@@ -295,7 +298,7 @@ TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoe
     record.embeddedImage = image.data();
     record.embeddedImageSize = image.size();
     record.scriptTable = g_bodies;
-    record.scriptCount = 2;
+    record.scriptCount = 3;
     g_GameLink = &record;
     Platform_SetMessagePump(QuitPump);
     SetCommandLine("-headless -game \"" + (dir_ / "game.win").string() + "\"");
@@ -303,13 +306,14 @@ TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoe
     EXPECT_EQ(Capture::exits, std::vector<int>{3});
     EXPECT_EQ(g_seen, std::vector<std::string>{"roomcode"});
 
-    // The harness runs headless too, but a test sees the whole game.
+    // The harness runs headless too, but a test sees the whole game: its first frame brings
+    // the audio status that start-up posted.
     Platform_SetMessagePump(nullptr);
     g_seen.clear();
-    Harness_SetCode(g_bodies, 2);
+    Harness_SetCode(g_bodies, 3);
     ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
     EXPECT_EQ(Harness_RunFrames(2), 2);
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"roomcode", "roomstart"}));
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"roomcode", "roomstart", "system"}));
     EXPECT_EQ(Harness_ExitCount(), 0);
     Harness_Stop();
     Harness_SetCode(nullptr, 0);
