@@ -172,7 +172,7 @@ protected:
             *text = nullptr;
         }
         Console_Init();
-        g_Headless = false;
+        g_Headless = g_HeadlessExit = false;
         g_LaunchedFromGame = false;
         g_RestartFlag = false;
         g_ExitCode = 0;
