@@ -115,7 +115,10 @@ void Harness_Stop() {
         FreeStartupStrings();
         s.begun = false;
     }
+    // The process goes on: what the shutdown left for a process end is taken back.
     g_GameLink = nullptr;
+    g_QuitPosted = false;
+    g_NewRoomRequest = ROOM_REQUEST_NONE;
     g_ErrorGameEnding = false;  // the next game may report errors again
     g_Headless = false;
     FatalExit_SetExitFunction(nullptr);

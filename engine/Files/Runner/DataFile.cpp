@@ -9,6 +9,8 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/RunState.h"
@@ -531,6 +533,10 @@ bool Chunk_Dispatch(uint8_t* image, size_t size) {
     EngineOptions_SetDefaults();
     ClearKept();
     Room_InitTables();
+    if (g_GameHeader.version2) {
+        g_CameraManager.DeleteAll();
+        GR_Camera_CreateDefault();
+    }
     // The compiled game's variables, scripts and function references; its globals object.
     if (g_GameLink && !GameLink_Bind(g_GameLink)) return false;
     if (g_GameLink && !g_GlobalObject) GlobalObject_Create(g_GlobalVariableCount);

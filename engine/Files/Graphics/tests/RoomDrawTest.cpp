@@ -448,7 +448,8 @@ TEST(ViewCameras, EachVisitMovesACopyOfTheRoomsCameraThatAPersistentRoomKeeps) {
         SCOPED_TRACE(persistent);
         const std::vector<uint8_t> image = FollowGame(2, persistent);
         ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
-        // The resource's camera is made from its view record.
+        // Loading made the default camera, then the resource's camera from its view record.
+        EXPECT_NE(g_CameraManager.GetCamera(g_DefaultCameraId), nullptr);
         const CCamera* resource = g_CameraManager.GetCamera(Room_Get(0)->views[0].cameraId);
         ASSERT_NE(resource, nullptr);
         EXPECT_EQ(resource->GetWidth(), 320.0f);
