@@ -72,7 +72,7 @@ std::vector<uint8_t> SmallGame() {
     return w.Finish();
 }
 
-// What the room code and the Room Start event of WatchedGame saw.
+// What WatchedGame's room code and events saw.
 std::vector<std::string> g_seen;
 void RoomCode(CInstance*, CInstance*) {
     g_seen.push_back("roomcode");
