@@ -59,11 +59,10 @@ void Frame(benchmark::State& state, IGPUDevice* device) {
         return;
     }
     if (auto* recording = dynamic_cast<RecordingDevice*>(device)) recording->SetKeepVertices(false);
-    g_GPU = device;
-    if (!GR_D3D_Init(kWidth, kHeight, 0) || !Harness_Start(image.data(), image.size())) {
+    g_GPU = device;  // start-up keeps a device it finds
+    if (!Harness_Start(image.data(), image.size())) {
         state.SkipWithError("the demo did not start");
         Harness_Stop();
-        GR_Shutdown();
         return;
     }
     ScaleTo(static_cast<int32_t>(state.range(0)));
@@ -71,7 +70,6 @@ void Frame(benchmark::State& state, IGPUDevice* device) {
     for (auto _ : state) Harness_RunFrames(1);
     state.counters["sprites"] = static_cast<double>(state.range(0));
     Harness_Stop();
-    GR_Shutdown();
 }
 
 void BM_FrameRecording(benchmark::State& state) { Frame(state, new RecordingDevice()); }

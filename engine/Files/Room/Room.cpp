@@ -10,6 +10,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Run/RoomChange.h"
@@ -115,11 +116,15 @@ void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) 
     clearWindowWithViews = source->clearWindowWithViews;
     clearDisplayBuffer = source->clearDisplayBuffer;
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i) {
-        const int32_t surface = views[i].surfaceId;
+        const int32_t surface = views[i].surfaceId, camera = views[i].cameraId;
         views[i] = source->views[i];
         views[i].surfaceId = surface;
-        // Cameras are cloned per live room once the camera system exists.
-        views[i].cameraId = -1;
+        views[i].cameraId = camera;
+        // In the layer runtime each copy's views move copies of the resource's cameras.
+        if (g_LayerRuntime) {
+            const CCamera* clone = g_CameraManager.CloneCamera(source->views[i].cameraId);
+            views[i].cameraId = clone ? clone->GetID() : -1;
+        }
     }
     layoutGeneration = source->layoutGeneration;
     record = source->record;

@@ -3,6 +3,7 @@
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
@@ -90,6 +91,7 @@ void ReadViews(CRoom* room, const CChunkList& list) {
         slot.vspeed = v.I32(48);
         slot.object = v.I32(52);
         slot.angle = 0;
+        if (g_LayerRuntime) slot.cameraId = g_CameraManager.CreateFromRoomView(slot)->GetID();
     }
 }
 
@@ -149,6 +151,8 @@ void Room_InitTables() { g_rooms.Clear(); }
 
 void Room_FreeAll() { Room_InitTables(); }
 
+bool Room_Prepare() { return true; }
+
 // A count, then the offsets of room records; offset 0 leaves the slot empty. The chunk is
 // read whole before anything in it is patched, so a damaged one changes nothing.
 bool Room_LoadChunk(CChunkReader& r) {
@@ -179,6 +183,7 @@ bool Room_LoadChunk(CChunkReader& r) {
             Room_BuildLayers(room, &room->layerRecords, r.Image(), r.Size());
         }
     }
+    g_CameraManager.StartSearchAtLastCreated();
     return true;
 }
 

@@ -15,6 +15,8 @@ void Room_InitTables();
 bool Room_LoadChunk(CChunkReader& reader);
 // Deletes every room resource and its name (the running rooms are the room changer's).
 void Room_FreeAll();
+// The rooms' prepare step at start-up: nothing to do; true.
+bool Room_Prepare();
 
 // The room resource, null outside the table or for an empty slot.
 CRoom* Room_Get(int32_t index);

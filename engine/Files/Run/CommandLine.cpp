@@ -153,6 +153,7 @@ void ParseCommandLine(const char* commandLine) {
             Assign(&g_DebugOutputFile, value());
         } else if (is("-headless")) {
             g_Headless = true;
+            g_HeadlessExit = true;
         } else if (is("-profiledump")) {
             char* file = CopyText(value());
             Profiler_SetDumpRequest(file, ParseInt(value()));

@@ -5,13 +5,9 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
-#include "engine/Files/Debug/Debug.h"
-#include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Run/MainLoop.h"
-#include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/RunState.h"
-#include "engine/Files/Runner/DataFile.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/Startup.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/Support.h"
 
@@ -26,7 +22,7 @@ struct HarnessState {
     int32_t exits = 0;
     int32_t lastExit = -1;
     GameLinkRecord link = {};
-    bool started = false;
+    bool begun = false;  // start-up ran: Harness_Stop shuts down
 };
 
 HarnessState& State() {
@@ -74,7 +70,9 @@ bool Harness_Start(const uint8_t* image, size_t size) {
     Platform_SetMessageHandler(CaptureMessage);
     Error_SetReportHandler(CaptureReport);
     FatalExit_SetExitFunction(CaptureExit);
+    // The program's -headless start-up, but the game goes on past its first room.
     g_Headless = true;
+    g_HeadlessExit = false;
 
     s.link.embeddedImage = image;
     s.link.embeddedImageSize = size;
@@ -86,15 +84,8 @@ bool Harness_Start(const uint8_t* image, size_t size) {
         s.link.callstackTop = g_game->callstackTop;
     }
     g_GameLink = &s.link;
-    RunnerLoadGame();
-    if (s.exits > 0 || !g_LoadedFile.image) return false;
-    if (!PreloadChunks(g_LoadedFile.image, g_LoadedFile.imageSize) || !LoadGameData()) return false;
-    if (s.exits > 0) return false;
-
-    s.started = true;
-    g_RunState = 0;
-    Run_Start();
-    return true;
+    s.begun = true;
+    return Startup_Begin();
 }
 
 int32_t Harness_RunFrames(int32_t count) {
@@ -108,23 +99,23 @@ int32_t Harness_RunFrames(int32_t count) {
 
 void Harness_Stop() {
     HarnessState& s = State();
-    if (s.started) EndGame();
-    ReleaseCarriedInstances();
-    g_RunState = 0;
-    Profiler::Free();
-    Debug_FreeMessages();
-    FreeGameData();
+    if (s.begun) {
+        g_RunState = 0;  // the game ends as after the main loop
+        Startup_Finish();
+        FreeStartupStrings();
+        s.begun = false;
+    }
+    // The process goes on: what the shutdown left for a process end is taken back.
     g_GameLink = nullptr;
+    g_QuitPosted = false;
     g_NewRoomRequest = ROOM_REQUEST_NONE;
     g_ErrorGameEnding = false;  // the next game may report errors again
-    g_QuitPosted = false;
     g_Headless = false;
     FatalExit_SetExitFunction(nullptr);
     Error_SetReportHandler(nullptr);
     Platform_SetMessageHandler(nullptr);
     Console_SetStdoutSink(nullptr);
     Timing_SetSource(nullptr);
-    s.started = false;
 }
 
 int64_t Harness_Now() { return State().now; }

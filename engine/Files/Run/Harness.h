@@ -1,5 +1,7 @@
-// Runs the game in-process without a window or the wall clock: loads a data file image from
-// memory, steps frames on an injected clock and captures every message channel.
+// Runs the game in-process without a window or the wall clock: the program's start-up and
+// shutdown as -headless runs them (the recording device, unless a test installed another),
+// but the game goes on past its first room; a data file image from memory, frames stepped on
+// an injected clock and every message channel captured.
 #pragma once
 
 #include <cstddef>
@@ -12,13 +14,13 @@ struct GameLinkRecord;
 // null: a game without code.
 void Harness_SetGame(const GameLinkRecord* game);
 
-// Loads the image through the link record's embedded image and the loader, installs the fake
-// clock and the captures, and starts the game (Run_Start). False when the load failed (the
-// captured exit code says why).
+// Installs the fake clock and the captures, then runs the program's start-up on the image (the
+// link record's embedded image) up to the first room. False when the game did not start (the
+// captured messages and exit code say why).
 bool Harness_Start(const uint8_t* image, size_t size);
 // Runs up to count main-loop passes; fewer when the run state clears. Returns those run.
 int32_t Harness_RunFrames(int32_t count);
-// Ends the game and the loaded file and restores the real clock and channels.
+// Ends the game, runs the program's shutdown and restores the real clock and channels.
 void Harness_Stop();
 
 // The fake clock (µs) and the number of sleeps the frames asked of it.

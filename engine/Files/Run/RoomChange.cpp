@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Debug.h"
@@ -150,9 +151,10 @@ void RunCreationEvents(CRoom* room) {
     room->createdCount = 0;
 }
 
-// The room's creation code runs outside any event; self is a scratch instance.
-void RunRoomCreationCode(const CRoom* room) {
-    if (room->creationCodeId < 0 || !DataFile_CodeAvailable()) return;
+// The room's creation code runs outside any event; self is a scratch instance. False when the
+// room has none.
+bool RunRoomCreationCode(const CRoom* room) {
+    if (room->creationCodeId < 0 || !DataFile_CodeAvailable()) return false;
     const EventContext saved = g_EventContext;
     g_EventContext.objectIndex = -1;
     g_EventContext.eventType = -2;
@@ -164,6 +166,7 @@ void RunRoomCreationCode(const CRoom* room) {
     ScriptValue_Free(&result);
     delete scratch;
     g_EventContext = saved;
+    return true;
 }
 
 int32_t RequestedRoom() { return g_NewRoomRequest; }
@@ -262,7 +265,11 @@ void StartRoom(int32_t index, bool first) {
         PerformEvent_All(EVENT_OTHER, EVENT_OTHER_GAME_START);
         RemoveDestroyed();
     }
-    if (isNew) RunRoomCreationCode(CurrentRoom);
+    if (isNew && RunRoomCreationCode(CurrentRoom) && g_HeadlessExit) {
+        // A -headless run goes as far as a room's creation code.
+        FatalExit_Exit(g_ExitCode);
+        return;  // a test's exit function came back
+    }
     PerformEvent_All(EVENT_OTHER, EVENT_OTHER_ROOM_START);
     RemoveDestroyed();
 }

@@ -1,6 +1,7 @@
 #include "engine/Files/Run/RunState.h"
 
 bool g_Headless = false;
+bool g_HeadlessExit = false;
 char* g_OutputFile = nullptr;
 char* g_DebugOutputFile = nullptr;
 bool g_LaunchedFromGame = false;

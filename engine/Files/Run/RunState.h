@@ -3,8 +3,13 @@
 
 #include <cstdint>
 
+// Running without a window: no dialogs, no splash, the recording device. Set by -headless and
+// by the test harness.
+extern bool g_Headless;
+// -headless only: the process ends once a new room's creation code has run. The test harness
+// runs headless without it, so its games go on.
+extern bool g_HeadlessExit;
 // Set by the command line.
-extern bool g_Headless;           // -headless: no dialogs, no splash
 extern char* g_OutputFile;        // -output file, or null (a memory-manager text)
 extern char* g_DebugOutputFile;   // -debugoutput file, or null (a memory-manager text)
 

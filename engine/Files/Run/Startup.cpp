@@ -10,12 +10,15 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Compiled/Constants.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Extension/Extension.h"
+#include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/IO/IO.h"
@@ -23,6 +26,8 @@
 #include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Networking/HttpRequests.h"
+#include "engine/Files/Option/Options.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Run/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
@@ -33,8 +38,10 @@
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Script/Script.h"
+#include "engine/Files/Sound/SoundTick.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Files/Timeline/Timeline.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Files/Variable/GlobalVariables.h"
 #include "engine/Host/System/HostSystem.h"
@@ -143,6 +150,20 @@ void FormatHex(uintptr_t value, int minimumDigits, char* out) {
     while (count < minimumDigits) digits[count++] = '0';
     for (int i = 0; i < count; ++i) out[i] = digits[count - 1 - i];
     out[count] = '\0';
+}
+
+// The constant step defines the options chunk's constants.
+bool PrepareOptionConstants() {
+    return Code_Constant_Prepare(g_OptionConstants.names, g_OptionConstants.values, g_OptionConstants.count);
+}
+
+// The sound step: the new audio system, then the legacy sounds, whose result counts, then the
+// audio groups.
+bool PrepareSounds() {
+    Audio_Prepare();
+    if (!Sound_Prepare()) return false;
+    AudioGroup_Prepare();
+    return true;
 }
 
 }  // namespace
@@ -285,6 +306,7 @@ void HeadlessExceptionFilter(int code, const void* address) {
 
 void RunnerState_Reset() {
     GlobalVariables_Reset();
+    g_RunState = 0;
     g_QuitPosted = false;
     g_NewRoomRequest = ROOM_REQUEST_NONE;
 }
@@ -306,16 +328,46 @@ bool InitSubsystems() {
     return true;
 }
 
+bool PrepareResources() {
+    struct Step {
+        const char* log;
+        bool (*prepare)();
+        const char* failure;  // null: the step cannot fail
+    };
+    static const Step kSteps[] = {
+        {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+        {"Code_Constant_Prepare() \n", PrepareOptionConstants, "Failed to define the constants."},
+        {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+        {"TimeLine_Prepare() \n", TimeLine_Prepare, "Failed to compile the actions in the time lines."},
+        {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+        {"Room_Prepare() \n", Room_Prepare, nullptr},
+        {"Sound_Prepare() \n", PrepareSounds, "Failed to prepare the sounds."},
+    };
+    for (const Step& step : kSteps) {
+        g_StartupConsole->Output("%s", step.log);
+        if (!step.prepare() && step.failure) {
+            Platform_ShowMessage(step.failure);
+            return false;
+        }
+    }
+    g_StartupConsole->Output("InitGraphics() \n");
+    g_StartupConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
 bool PrepareGame() {
     Random_SeedCGeneratorFromClock();
     if (!LoadGameData()) {
         g_DebugConsole->Output("Failed to load the game\n");
         return false;
     }
+    GlobalVarFlags_Init();
     g_StartupConsole->Output("PrepareGame()\n");
-    Object_Prepare();
+    if (!PrepareResources()) return false;
     g_StartupConsole->Output("Run_Start\n");
     Run_Start();
+    const DsMapPair status[] = {{"event_type", 0.0, "audio_system_status"}, {"status", 0.0, "available"}};
+    Async_PostEvent(DsMap_CreateWithPairs(2, status), kSystemEvent);
     return true;
 }
 
@@ -365,6 +417,20 @@ void StartupSequence() {
     if (!PrepareGame() && g_ExitCode == 0) g_ExitCode = 1;
 }
 
+bool Startup_Begin() {
+    Console_Init();
+    InitSubsystems();  // it has no failing path
+    StartupSequence();
+    return g_RunState != 0;
+}
+
+void Startup_Finish() {
+    if (!g_RunState) EndGame();
+    Profiler::DumpAtExit();
+    PostQuitToMainWindow();
+    FinaliseSubsystems();
+}
+
 void FinaliseSubsystems() {
     GC_Shutdown();
     GC_Reset();
@@ -372,6 +438,7 @@ void FinaliseSubsystems() {
     Builtin_Shutdown();
     ReleaseCarriedInstances();
     Instance_DeleteAll();
+    g_CameraManager.DeleteAll();
     Script_Finalise();
     BuiltinVar_Shutdown();
     GlobalVariables_Shutdown();
@@ -451,14 +518,8 @@ int32_t Startup_RunBody() {
         MemoryManager_Free(g_GameFile);
         g_GameFile = full;
     }
-    Console_Init();
-    if (!InitSubsystems()) return 0;
-    StartupSequence();
-    MainLoop_Run();
-    if (!g_RunState) EndGame();
-    Profiler::DumpAtExit();
-    PostQuitToMainWindow();
-    FinaliseSubsystems();
+    if (Startup_Begin()) MainLoop_Run();
+    Startup_Finish();
     PrepareRelaunch();
     FreeStartupStrings();
     g_FirstRun = false;
@@ -501,7 +562,7 @@ int Startup_Main(int argc, char** argv) {
         g_FirstRun = false;
         g_LaunchedFromGame = std::strcmp(restart, "2") == 0;
         MemoryManager_Free(restart);
-        g_Headless = TakeCarried(kHeadlessVariable, nullptr);
+        g_Headless = g_HeadlessExit = TakeCarried(kHeadlessVariable, nullptr);
         TakeCarried(kOutputVariable, &g_OutputFile);
         TakeCarried(kDebugOutputVariable, &g_DebugOutputFile);
     }
@@ -519,7 +580,7 @@ int Startup_Main(int argc, char** argv) {
         const char* program = Platform_GetExecutablePath();
         char** next = Startup_ArgumentVector(program, g_CommandLine);
         HostSystem_SetEnvironment(kRestartVariable, g_LaunchedFromGame ? "2" : "1");
-        HostSystem_SetEnvironment(kHeadlessVariable, g_Headless ? "1" : nullptr);
+        HostSystem_SetEnvironment(kHeadlessVariable, g_HeadlessExit ? "1" : nullptr);
         HostSystem_SetEnvironment(kOutputVariable, g_OutputFile);
         HostSystem_SetEnvironment(kDebugOutputVariable, g_DebugOutputFile);
         HostSystem_Exec(program, next);

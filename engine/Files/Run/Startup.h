@@ -36,7 +36,18 @@ bool InitSubsystems();
 void RunnerState_Reset();
 void StartupSequence();
 bool PrepareGame();
+// Each resource kind's prepare step, logged; a failing step's message is shown and the result
+// is false.
+bool PrepareResources();
 void FinaliseSubsystems();
+
+// The start-up the program and the test harness share: the consoles, the subsystems and the
+// logged steps up to the first room (without a window when headless). True when the game
+// started, so the main loop may run.
+bool Startup_Begin();
+// The end both share after the main loop: the game's end once the run state is 0, the profile
+// report and every subsystem's finaliser.
+void Startup_Finish();
 void PrepareRelaunch();
 void FreeStartupStrings();
 

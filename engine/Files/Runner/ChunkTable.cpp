@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/RoomTable.h"
@@ -75,5 +77,11 @@ const ChunkKind* ChunkTable_Find(uint32_t tag) {
 void ChunkTable_ResetReaders() {
     for (const ChunkKind& kind : kChunks) {
         if (kind.reset) kind.reset();
+    }
+    // No chunk owns the cameras: the layer runtime starts every load with one default camera,
+    // and the room reader adds one per view.
+    if (g_GameHeader.version2) {
+        g_CameraManager.DeleteAll();
+        GR_Camera_CreateDefault();
     }
 }

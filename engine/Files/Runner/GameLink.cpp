@@ -113,6 +113,9 @@ bool BindVariables(const GameLinkRecord& record) {
         ref.id = Variable_FindOrAddCodeName(ref.name);
         if (ref.id >= kSlotIdBase) Variable_BindName(ref.name, VARIABLE_SCOPE_INSTANCE, ref.id - kSlotIdBase);
     }
+    // Instances are made with the game's slot count, so every slot bound here must fit in it;
+    // a record that gives no count would otherwise leave instances without slots.
+    if (!g_GlobalObject) g_InstanceSlotCount = std::max(g_InstanceSlotCount, CodeNameList.count);
     return true;
 }
 

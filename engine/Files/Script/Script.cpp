@@ -55,3 +55,7 @@ void Script_Reset() {
 }
 
 void Script_Finalise() { Script_Reset(); }
+
+// The compiled game's scripts are bound when the game links; the global-script initialisers
+// wait for the struct runtime.
+bool Script_Prepare() { return true; }

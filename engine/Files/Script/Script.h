@@ -23,3 +23,5 @@ int32_t Script_Add(const char* name, const ScriptTableEntry* compiled, int32_t c
 // Deletes every script (before the data file is dispatched again).
 void Script_Reset();
 void Script_Finalise();
+// The scripts' prepare step at start-up; false when a script cannot be bound to its code.
+bool Script_Prepare();

@@ -2,3 +2,6 @@
 
 void Sound_Tick() {}
 void Audio_StopAll() {}
+void Audio_Prepare() {}
+bool Sound_Prepare() { return true; }
+void AudioGroup_Prepare() {}

@@ -4,12 +4,10 @@
 #include <vector>
 
 #include "engine/Files/Code/Object/Instance.h"
-#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
 #include "game/boot/Game.h"
 #include "tools/datafile/Manifest.h"
 
@@ -23,9 +21,6 @@ TEST(Demo, InstancesDriftAndWrapAroundTheRoom) {
     ASSERT_TRUE(datafile::BuildDataFileFromManifest(WL_SOURCE_DIR "/tools/datafile/demo/manifest.json",
                                                     codetest::CodeList(), image, error))
         << error;
-    // What start-up makes before any game loads.
-    BuiltinVar_Init();
-    InitCallstackFunctions();
     Game_Register();
     Harness_SetGame(g_GameLink);
     ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
@@ -48,7 +43,6 @@ TEST(Demo, InstancesDriftAndWrapAroundTheRoom) {
     EXPECT_EQ(Harness_ExitCount(), 0);
     Harness_Stop();
     Harness_SetGame(nullptr);
-    BuiltinVar_Shutdown();
 }
 
 }  // namespace

@@ -67,7 +67,6 @@ std::vector<uint8_t> FormatGame() {
 
 TEST(BuiltinFamilyGame, ARunningGameBuildsAVertexFormat) {
     const std::vector<uint8_t> image = FormatGame();
-    BuiltinVar_Init();
     Harness_SetGame(tsl::RegisterGame());
     ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_MessageText() << Harness_ErrorText();
     EXPECT_EQ(std::string(Harness_ErrorText()), "");
@@ -78,7 +77,6 @@ TEST(BuiltinFamilyGame, ARunningGameBuildsAVertexFormat) {
     Harness_Stop();
     Harness_SetGame(nullptr);
     VertexFormat_FreeAll();
-    BuiltinVar_Shutdown();
 }
 
 }  // namespace

@@ -278,6 +278,38 @@ CCamera* CCameraManager::CreateCamera() {
     m_table[slot] = camera;
     camera->m_id = slot;
     m_lastHit = slot;
+    m_lastCreated = slot;
+    return camera;
+}
+
+CCamera* CCameraManager::CreateFromRoomView(const RoomView& view) {
+    CCamera* camera = CreateCamera();
+    camera->m_x = view.xview;
+    camera->m_y = view.yview;
+    camera->m_width = view.wview;
+    camera->m_height = view.hview;
+    camera->m_hspeed = static_cast<float>(view.hspeed);
+    camera->m_vspeed = static_cast<float>(view.vspeed);
+    camera->m_hborder = static_cast<float>(view.hborder);
+    camera->m_vborder = static_cast<float>(view.vborder);
+    camera->m_target = view.object;
+    camera->BuildOrtho(view.xview + view.wview / 2, view.yview + view.hview / 2);
+    return camera;
+}
+
+CCamera* CCameraManager::CloneCamera(int32_t id) {
+    const CCamera* source = GetCamera(id);
+    if (!source) return nullptr;
+    CCamera* camera = CreateCamera();
+    camera->CopyFrom(*source);  // the area and every matrix
+    camera->m_hspeed = source->m_hspeed;
+    camera->m_vspeed = source->m_vspeed;
+    camera->m_hborder = source->m_hborder;
+    camera->m_vborder = source->m_vborder;
+    camera->m_target = source->m_target;
+    camera->SetScripts(source->m_beginScript, source->m_endScript, source->m_updateScript);
+    camera->m_temporary = 1;
+    camera->m_keep = source->m_keep;
     return camera;
 }
 
@@ -327,6 +359,9 @@ void CCameraManager::DeleteAll() {
     delete m_scriptInstance;
     m_scriptInstance = nullptr;
     m_lastHit = -1;
+    m_lastCreated = 0;
+    // The default camera went with the rest.
+    g_DefaultCameraId = -1;
 }
 
 CCamera* CCameraManager::SetActiveCamera(int32_t id) {

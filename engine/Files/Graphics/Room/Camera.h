@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+struct RoomView;
 
 class CCamera {
 public:
@@ -73,6 +74,14 @@ public:
     CCameraManager& operator=(const CCameraManager&) = delete;
 
     CCamera* CreateCamera();
+    // A camera showing a room view as the ROOM chunk gave it, following its object; its 2D
+    // matrices are built at once.
+    CCamera* CreateFromRoomView(const RoomView& view);
+    // A temporary copy of camera id for a live room's view; null when there is no such camera.
+    CCamera* CloneCamera(int32_t id);
+    // Cameras made from here on (at run time) come after the last one made so far, which
+    // the room resources' cameras keep.
+    void StartSearchAtLastCreated() { m_searchStart = m_lastCreated; }
     CCamera* GetCamera(int32_t id);
     void Destroy(int32_t id);
     void DeleteAll();
@@ -82,6 +91,7 @@ public:
     CInstance* ScriptInstance() const { return m_scriptInstance; }
     // Creates the script instance when missing and refreshes the view slots from the room.
     void RoomStart();
+    // Destroys the temporary cameras the room did not keep.
     void RoomEnd();
 
 private:
@@ -92,6 +102,7 @@ private:
     int32_t m_capacity = 0;
     int32_t m_searchStart = 0;
     int32_t m_lastHit = -1;
+    int32_t m_lastCreated = 0;  // slot of the last camera made
 };
 
 extern CCameraManager g_CameraManager;

@@ -59,8 +59,7 @@ std::vector<uint8_t> Shrunk() {
 
 // Runs the demo's first frames on the device; false when it could not start.
 bool RunDemo(IGPUDevice* device, const std::vector<uint8_t>& image, FrameRun* run) {
-    g_GPU = device;
-    if (!GR_D3D_Init(kWidth, kHeight, 0)) return false;
+    g_GPU = device;  // start-up keeps a device it finds
     if (!Harness_Start(image.data(), image.size())) return false;
     const GRBatchStats before = g_BatchStats;
     Harness_RunFrames(kFrames);
@@ -69,7 +68,6 @@ bool RunDemo(IGPUDevice* device, const std::vector<uint8_t>& image, FrameRun* ru
     run->largestFrameVertices = g_BatchStats.largestFrameVertices;
     run->pixels = Shrunk();
     Harness_Stop();
-    GR_Shutdown();
     return true;
 }
 

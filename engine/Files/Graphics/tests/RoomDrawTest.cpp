@@ -22,7 +22,10 @@
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
@@ -31,6 +34,9 @@
 #include "tools/datafile/ObjectsWriter.h"
 #include "tools/datafile/RoomsWriter.h"
 #include "tools/datafile/CodeWriter.h"
+#include "tools/datafile/ScriptsWriter.h"
+#include "tools/datafile/SpritesWriter.h"
+#include "tools/datafile/TexturesWriter.h"
 
 namespace {
 
@@ -150,8 +156,6 @@ class RoomDrawTest : public ::testing::Test {
 protected:
     void Start(uint32_t major, bool withGuiObject = false, bool views = false) {
         image_ = Game(major, withGuiObject, views);
-        g_GPU = device_ = new RecordingDevice();
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
         Harness_SetGame(tsl::RegisterGame());
         ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_ConsoleText();
         g_log.clear();
@@ -160,7 +164,6 @@ protected:
     void TearDown() override {
         Harness_Stop();
         Harness_SetGame(nullptr);
-        GR_Shutdown();
         g_log.clear();
     }
     std::vector<std::string> Events(const char* prefix) {
@@ -171,7 +174,6 @@ protected:
         return out;
     }
     std::vector<uint8_t> image_;
-    RecordingDevice* device_ = nullptr;
 };
 
 TEST_F(RoomDrawTest, AFrameRunsTheDrawEventsInTheirOrderFromTheDeepestInstance) {
@@ -317,6 +319,156 @@ TEST_F(RoomDrawTest, ViewsFollowTheirTargetWithinBordersRoomAndSpeed) {
         camera.SetTarget(100001);
         camera.Update();
         EXPECT_FLOAT_EQ(camera.GetX(), c.expectedX);
+    }
+}
+
+// A 16 x 16 sprite on oWalker, placed at (100, 100) in a 2000 x 1000 room whose one view
+// shows 320 x 240 in a 640 x 480 port and follows the walker within borders of 64 and 48,
+// at most 3 pixels a step sideways. Layered games (major 2) put the walker on a layer at
+// depth 0, where the legacy order draws too.
+std::vector<uint8_t> FollowGame(uint32_t major, bool persistent) {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 14;
+    header.major = major;
+    header.projectName = "Follow";
+    header.roomOrder = {0};
+    header.lastInstanceId = 100001;
+    datafile::WriteHeader(w, header);
+    datafile::RgbaImage image(16, 16);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = (i % 4 == 3) ? 255 : 90;
+    const datafile::PackedPages packed = datafile::PackTexturePages({image}, 64);
+    const std::vector<datafile::Label> labels = datafile::WriteTexturePageEntries(w, packed.entries);
+    datafile::SpriteDef sprite;
+    sprite.name = "sprWalker";
+    sprite.width = sprite.height = 16;
+    sprite.frames = {0};
+    datafile::WriteSprites(w, {sprite}, labels, major >= 2);
+    datafile::ObjectDef walker;
+    walker.name = "oWalker";
+    walker.sprite = 0;
+    datafile::WriteObjects(w, {walker}, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    datafile::RoomDef& room = rooms[0];
+    room.name = "rmFollow";
+    room.width = 2000;
+    room.height = 1000;
+    room.persistent = persistent;
+    room.instances = {Placed(100001, 0, 100, 100)};
+    room.viewsEnabled = true;
+    datafile::RoomViewDef view;
+    view.visible = true;
+    view.wview = 320;
+    view.hview = 240;
+    view.hborder = 64;
+    view.vborder = 48;
+    view.hspeed = 3;
+    view.object = 0;
+    room.views = {view};
+    if (major >= 2) {
+        room.generation = 2;
+        datafile::RoomLayerDef layer;
+        layer.name = "Walkers";
+        layer.id = 1;
+        layer.instanceIds = {100001};
+        room.layers = {layer};
+    }
+    datafile::WriteRooms(w, rooms, header.version);
+    datafile::TextureDef texture;
+    texture.image = datafile::EncodePng(packed.pages[0]);
+    datafile::WriteTextures(w, {texture}, major >= 2);
+    return w.Finish();
+}
+
+// One frame as the screen got it: the part of the room the view showed and the vertices drawn.
+struct ShownFrame {
+    float x, y;
+    std::vector<std::vector<uint8_t>> draws;
+    bool operator==(const ShownFrame& o) const { return x == o.x && y == o.y && draws == o.draws; }
+};
+
+// Where the current room's first view was: the legacy view's area, or where the matrices of
+// the view's camera point.
+void ViewPosition(float* x, float* y) {
+    const RoomView& view = CurrentRoom->views[0];
+    if (!g_LayerRuntime) {
+        *x = view.xview;
+        *y = view.yview;
+        return;
+    }
+    const CCamera* camera = g_CameraManager.GetCamera(view.cameraId);
+    ASSERT_NE(camera, nullptr);
+    // The look-at matrix carries the negated centre.
+    *x = -camera->GetViewMatrix()[12] - camera->GetWidth() / 2;
+    *y = -camera->GetViewMatrix()[13] - camera->GetHeight() / 2;
+    EXPECT_EQ(*x, camera->GetX());
+    EXPECT_EQ(*y, camera->GetY());
+}
+
+// The walker runs right and down for frames frames; what each frame showed.
+std::vector<ShownFrame> FollowTheWalker(uint32_t major, int32_t frames) {
+    std::vector<ShownFrame> shown;
+    const std::vector<uint8_t> image = FollowGame(major, false);
+    EXPECT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
+    CInstance* walker = Instance_FindById(100001);
+    auto* device = dynamic_cast<RecordingDevice*>(g_GPU);
+    if (walker && device) {
+        walker->hspeed = 5;
+        walker->vspeed = 2;
+        for (int32_t i = 0; i < frames; ++i) {
+            Harness_RunFrames(1);
+            ShownFrame frame{0, 0, {}};
+            ViewPosition(&frame.x, &frame.y);
+            for (const RecordedDraw& draw : device->LastFrameDraws()) frame.draws.push_back(draw.vertices);
+            shown.push_back(std::move(frame));
+        }
+    }
+    Harness_Stop();
+    return shown;
+}
+
+TEST(ViewCameras, ALayerRoomsViewScrollsAndDrawsAsTheLegacyViewDoesFrameByFrame) {
+    const std::vector<ShownFrame> legacy = FollowTheWalker(1, 60);
+    const std::vector<ShownFrame> layered = FollowTheWalker(2, 60);
+    ASSERT_EQ(legacy.size(), 60u);
+    // The view lags behind the walker by its speed limit and then follows it down.
+    EXPECT_EQ(legacy.back().x, 87.0f);
+    EXPECT_EQ(legacy.back().y, 28.0f);
+    EXPECT_FALSE(legacy.back().draws.empty());
+    ASSERT_EQ(layered.size(), legacy.size());
+    for (size_t i = 0; i < legacy.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(layered[i].x, legacy[i].x);
+        EXPECT_EQ(layered[i].y, legacy[i].y);
+        EXPECT_TRUE(layered[i].draws == legacy[i].draws);
+    }
+}
+
+TEST(ViewCameras, EachVisitMovesACopyOfTheRoomsCameraThatAPersistentRoomKeeps) {
+    for (const bool persistent : {false, true}) {
+        SCOPED_TRACE(persistent);
+        const std::vector<uint8_t> image = FollowGame(2, persistent);
+        ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
+        // Loading made the default camera, then the resource's camera from its view record.
+        EXPECT_NE(g_CameraManager.GetCamera(g_DefaultCameraId), nullptr);
+        const CCamera* resource = g_CameraManager.GetCamera(Room_Get(0)->views[0].cameraId);
+        ASSERT_NE(resource, nullptr);
+        EXPECT_EQ(resource->GetWidth(), 320.0f);
+        EXPECT_EQ(resource->GetHeight(), 240.0f);
+        EXPECT_NE(CurrentRoom->views[0].cameraId, resource->GetID());
+        Instance_FindById(100001)->hspeed = 5;
+        Harness_RunFrames(60);
+        float x = 0, y = 0;
+        ViewPosition(&x, &y);
+        EXPECT_EQ(x, 87.0f);
+
+        g_NewRoomRequest = 0;  // the same room again, before this frame draws
+        Harness_RunFrames(1);
+        ViewPosition(&x, &y);
+        // A new visit starts from the record; a persistent room resumes where its view was.
+        EXPECT_EQ(x, persistent ? 87.0f : 0.0f);
+        EXPECT_EQ(resource->GetX(), 0.0f);
+        Harness_Stop();
     }
 }
 

@@ -20,7 +20,7 @@ void ResetState() {
     g_EngineOptions.showErrors = true;
     g_EngineSettings = EngineSettings{};
     g_CommandLineChoices = CommandLineChoices{};
-    g_Headless = false;
+    g_Headless = g_HeadlessExit = false;
     for (char** text : {&g_GameFile, &g_OutputFile, &g_DebugOutputFile, &g_ProfileDumpFile}) {
         MemoryManager_Free(*text);
         *text = nullptr;
@@ -53,6 +53,7 @@ std::string Describe() {
     flag("networkdebug", o.networkDebug);
     flag("nodirectinput", o.noDirectInput);
     flag("headless", g_Headless);
+    flag("headlessexit", g_HeadlessExit);
     if (o.recording) add("record", Text(o.recordFile));
     if (o.playback) add("playback", Text(o.playbackFile));
     if (o.exitGame) add("exit", o.exitGame);
@@ -131,7 +132,8 @@ TEST_F(CommandLineTest, OptionsSetTheirState) {
         {"-game \"My Games/data.win\" -game b.win", "game=b.win debug=0"},
         {"-game", "game= debug=0"},
         {"-trace -ext -noerrors -oldexec -noaudio -inawindow -steam -networkdebug -nodirectinput -headless",
-         "game=(null) debug=0 trace ext noerrors oldexec noaudio inawindow steam networkdebug nodirectinput headless"},
+         "game=(null) debug=0 trace ext noerrors oldexec noaudio inawindow steam networkdebug nodirectinput headless "
+         "headlessexit"},
         {"-vmtrace -software -intel -vanillaGFX -compresstextures", "game=(null) debug=0"},
         {"-record in.rec -playback out.rec -exit next.win -dir d -zqdebugpath z",
          "game=(null) debug=0 record=in.rec playback=out.rec exit=next.win dir=d debugpath=z"},

@@ -9,12 +9,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GameNames.h"
+#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/Constants.h"
 #include "engine/Files/Code/Error/CallStack.h"
+#include "engine/Files/Code/Facade/GameScript.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
+#include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/IO/InputState.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/CommandLine.h"
+#include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RunState.h"
 #include "engine/Files/Run/Startup.h"
@@ -23,9 +31,14 @@
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
+#include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/OptionsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +76,86 @@ std::vector<uint8_t> SmallGame() {
     return w.Finish();
 }
 
+// What WatchedGame's room code and events saw.
+std::vector<std::string> g_seen;
+
+}  // namespace
+
+namespace tsl::game {
+
+TSL_ROOM_CODE(rmWatched) {
+    g_seen.push_back("roomcode");
+    g_ExitCode = 3;  // the exit code a -headless run ends with
+}
+TSL_EVENT(oWatcher, Other, 4) { g_seen.push_back("roomstart"); }
+TSL_EVENT(oWatcher, Other, 75) { g_seen.push_back("system"); }
+
+}  // namespace tsl::game
+
+namespace {
+
+// One room with creation code and an instance that sees Room Start and the asynchronous
+// system event.
+std::vector<uint8_t> WatchedGame() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.projectName = "Watched";
+    header.roomOrder = {0};
+    header.lastInstanceId = 100001;
+    datafile::WriteHeader(w, header);
+    std::vector<datafile::ObjectDef> objects(1);
+    objects[0].name = "oWatcher";
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    datafile::WriteObjects(w, objects, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = "rmWatched";
+    rooms[0].creationCode = codetest::CodeIndex("tsl_Room_rmWatched_Create");
+    datafile::RoomInstanceDef placed;
+    placed.id = 100001;
+    rooms[0].instances = {placed};
+    datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
+    return w.Finish();
+}
+
+// A game whose options chunk declares constants.
+std::vector<uint8_t> GameWithConstants(const std::vector<std::pair<std::string, std::string>>& constants) {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.projectName = "Constants";
+    datafile::WriteHeader(w, header);
+    datafile::OptionsDef options;
+    options.constants = constants;
+    datafile::WriteOptions(w, options);
+    return w.Finish();
+}
+
+// What start-up leaves for scripts to see.
+struct StartedState {
+    std::vector<int32_t> keyMap;
+    std::vector<std::string> builtinVariables;
+    int32_t builtinFunctions = 0;
+    int32_t constants = 0;
+
+    static StartedState Take() {
+        StartedState s;
+        for (int32_t key = 0; key < 256; ++key) s.keyMap.push_back(IO_GetKeyMap(key));
+        for (int32_t id = 0; id < g_BuiltinVarCount; ++id) s.builtinVariables.emplace_back(BuiltinVar_GetName(id));
+        s.builtinFunctions = Builtin_Count();
+        s.constants = g_ConstantTable.count;
+        return s;
+    }
+};
+StartedState g_programState;
+
+// Once the main loop is about to run, the program's state is taken and the user quits.
+void SnapshotPump() {
+    if (g_RunState == 0) return;
+    g_programState = StartedState::Take();
+    PostQuitToMainWindow();
+}
+
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -91,7 +184,7 @@ protected:
             *text = nullptr;
         }
         Console_Init();
-        g_Headless = false;
+        g_Headless = g_HeadlessExit = false;
         g_LaunchedFromGame = false;
         g_RestartFlag = false;
         g_ExitCode = 0;
@@ -136,6 +229,15 @@ const std::vector<std::string> kSteps = {
     "Create Load Form",
     "Do The Work",
     "PrepareGame()",
+    "Extension_Prepare() ",
+    "Code_Constant_Prepare() ",
+    "Script_Prepare() ",
+    "TimeLine_Prepare() ",
+    "Object_Prepare() ",
+    "Room_Prepare() ",
+    "Sound_Prepare() ",
+    "InitGraphics() ",
+    "Finished PrepareGame() ",
     "Run_Start",
 };
 
@@ -198,6 +300,91 @@ TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
         EXPECT_EQ(Capture::exits[0], 1);
         // Start-up stops at the load: no window, no game.
         EXPECT_EQ(LinesAmong(kSteps), std::vector<std::string>(kSteps.begin(), kSteps.begin() + c.stepsLogged));
+    }
+}
+
+TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoesOn) {
+    const std::vector<uint8_t> image = WatchedGame();
+    g_seen.clear();
+    tsl::RegisterGame(image.data(), image.size());
+    Platform_SetMessagePump(QuitPump);
+    SetCommandLine("-headless -game \"" + (dir_ / "game.win").string() + "\"");
+    EXPECT_EQ(Startup_RunBody(), 3);
+    EXPECT_EQ(Capture::exits, std::vector<int>{3});
+    EXPECT_EQ(g_seen, std::vector<std::string>{"roomcode"});
+
+    // The harness runs headless too, but a test sees the whole game: its first frame brings
+    // the audio status that start-up posted.
+    Platform_SetMessagePump(nullptr);
+    g_seen.clear();
+    Harness_SetGame(tsl::RegisterGame());
+    ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
+    EXPECT_EQ(Harness_RunFrames(2), 2);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"roomcode", "roomstart", "system"}));
+    EXPECT_EQ(Harness_ExitCount(), 0);
+    Harness_Stop();
+    Harness_SetGame(nullptr);
+}
+
+TEST_F(StartupTest, TheHarnessStartsWithTheProgramsKeyMapVariablesFunctionsAndConstants) {
+    const std::vector<uint8_t> image = SmallGame();
+    GameLinkRecord record{};
+    record.embeddedImage = image.data();
+    record.embeddedImageSize = image.size();
+    g_GameLink = &record;
+    Platform_SetMessagePump(SnapshotPump);
+    SetCommandLine("-headless -game \"" + (dir_ / "game.win").string() + "\"");
+    g_programState = StartedState{};
+    ASSERT_EQ(Startup_RunBody(), 0);
+    const StartedState program = g_programState;
+    ASSERT_EQ(program.keyMap.size(), 256u);
+    for (int32_t key = 0; key < 256; ++key) EXPECT_EQ(program.keyMap[key], key);
+    EXPECT_EQ(program.builtinVariables.front(), "x");
+    EXPECT_GT(program.constants, 0);
+
+    Platform_SetMessagePump(nullptr);
+    ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
+    const StartedState harness = StartedState::Take();
+    Harness_Stop();
+    EXPECT_EQ(harness.keyMap, program.keyMap);
+    EXPECT_EQ(harness.builtinVariables, program.builtinVariables);
+    EXPECT_EQ(harness.builtinFunctions, program.builtinFunctions);
+    EXPECT_EQ(harness.constants, program.constants);
+}
+
+TEST_F(StartupTest, OptionConstantsBecomeScriptConstantsAndABadNameStopsTheStart) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> constants;
+        bool starts;
+        const char* messages;
+    };
+    const Case cases[] = {
+        {"valid names", {{"MaxPlayers", "4"}, {"  Padded ", "x"}}, true, ""},
+        {"a name starting with a digit",
+         {{"MaxPlayers", "4"}, {"2ndPlayer", "1"}},
+         false,
+         "Constant name 2ndPlayer  is not valid.\nFailed to define the constants.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ExitCode = 0;
+        const std::vector<uint8_t> image = GameWithConstants(c.constants);
+        EXPECT_EQ(Harness_Start(image.data(), image.size()), c.starts);
+        EXPECT_EQ(std::string(Harness_MessageText()), c.messages);
+        if (c.starts) {
+            // The value text is not read: every option constant is the number 0.
+            for (const char* name : {"MaxPlayers", "Padded"}) {
+                const ScriptValue* value = Code_Constant_Find(name);
+                ASSERT_NE(value, nullptr) << name;
+                EXPECT_EQ(value->Kind(), static_cast<uint32_t>(VALUE_REAL)) << name;
+                EXPECT_EQ(value->real, 0.0) << name;
+            }
+        } else {
+            EXPECT_EQ(g_ExitCode, 1);
+            EXPECT_EQ(Harness_RunFrames(1), 0);
+        }
+        Harness_Stop();
     }
 }
 

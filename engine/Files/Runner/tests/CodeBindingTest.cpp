@@ -6,9 +6,9 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -26,6 +26,11 @@ namespace tsl::game {
 
 TSL_EVENT(objPlayer, Create, 0) { g_ran.push_back("create"); }
 TSL_EVENT(objPlayer, Other, 0) { g_ran.push_back("outside room"); }
+
+// A variable of the game's own, not a built-in one: it needs a slot on every instance.
+TSL_VAR(stepsTaken);
+TSL_EVENT(objWalker, Create, 0) { stepsTaken = 0; }
+TSL_EVENT(objWalker, Step, 0) { stepsTaken += 1; }
 
 }  // namespace tsl::game
 
@@ -65,13 +70,11 @@ class CodeBinding : public testing::Test {
 protected:
     void SetUp() override {
         g_ran.clear();
-        BuiltinVar_Init();
         Harness_SetGame(tsl::RegisterGame());
     }
     void TearDown() override {
         Harness_Stop();
         Harness_SetGame(nullptr);
-        BuiltinVar_Shutdown();
     }
     bool Start(const std::vector<std::string>& code, int32_t create, int32_t outside) {
         image_ = PlayerGame(code, create, outside);
@@ -93,6 +96,37 @@ TEST_F(CodeBinding, AnEntryThatNoBodyAnswersToFailsTheLoad) {
     EXPECT_STREQ(g_ErrorLastText->text, "Error on load\nUnable to find code tsl_Object_objPlayer_Destroy_0\n");
     EXPECT_EQ(Harness_LastExitCode(), 1);
     EXPECT_TRUE(g_ran.empty());
+}
+
+// One objWalker (instance 100001) with the handlers the program declares.
+std::vector<uint8_t> WalkerGame() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.projectName = "Walker";
+    header.roomOrder = {0};
+    header.lastInstanceId = 100001;
+    datafile::WriteHeader(w, header);
+    std::vector<datafile::ObjectDef> objects(1);
+    objects[0].name = "objWalker";
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    datafile::WriteObjects(w, objects, header.version);
+    datafile::RoomDef room;
+    room.name = "rmWalk";
+    datafile::RoomInstanceDef placed;
+    placed.id = 100001;
+    room.instances = {placed};
+    datafile::WriteRooms(w, {room}, header.version);
+    datafile::WriteCode(w, header.version, code);
+    return w.Finish();
+}
+
+TEST_F(CodeBinding, TheGamesOwnVariablesKeepTheirValuesOnInstances) {
+    image_ = WalkerGame();
+    ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_MessageText();
+    Harness_RunFrames(3);
+    EXPECT_EQ(tsl::Inst(100001)[tsl::game::stepsTaken].Get().Int32(), 3);
+    EXPECT_EQ(std::string(Harness_ErrorText()), "");
 }
 
 }  // namespace
