@@ -9,7 +9,7 @@
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Code/Object/Instance.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"

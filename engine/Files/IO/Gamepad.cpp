@@ -7,10 +7,10 @@
 
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/IO/InputEvents.h"
+#include "engine/Files/IO/Window.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Files/IO/IO.h"
-#include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"

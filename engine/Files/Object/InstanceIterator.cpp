@@ -3,7 +3,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 
 namespace {
 

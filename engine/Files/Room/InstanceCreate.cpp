@@ -15,7 +15,7 @@
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"
 

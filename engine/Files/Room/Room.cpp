@@ -6,7 +6,7 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Object/Instance.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -14,7 +14,7 @@
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Platform/MemoryManager.h"
 

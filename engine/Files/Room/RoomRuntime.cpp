@@ -5,7 +5,7 @@
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 
 CRoom* Room_InstantiateFromResource(int32_t index) {
     auto* room = new CRoom();

@@ -7,6 +7,7 @@
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"

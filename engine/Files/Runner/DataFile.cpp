@@ -9,7 +9,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFileChunks.h"
@@ -19,7 +19,6 @@
 #include "engine/Platform/MemoryManager.h"
 
 GameHeader g_GameHeader;
-bool g_LayerRuntime = false;
 LoadedGameFile g_LoadedFile;
 
 namespace {

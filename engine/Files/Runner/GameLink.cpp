@@ -12,7 +12,7 @@
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Function/GameFunctions.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Script/Script.h"
 

@@ -10,7 +10,7 @@
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/GameLink.h"

@@ -14,7 +14,7 @@
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/JSObject.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

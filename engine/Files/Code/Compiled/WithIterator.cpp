@@ -4,7 +4,7 @@
 #include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Platform/MemoryManager.h"
 
 WithSet g_WithSet = {nullptr, nullptr, 0, 0};

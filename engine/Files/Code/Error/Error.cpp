@@ -16,7 +16,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Timeline/Timeline.h"
 
 bool g_ErrorSuppress = false;

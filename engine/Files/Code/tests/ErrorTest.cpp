@@ -14,9 +14,9 @@
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -17,7 +17,7 @@
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 

@@ -10,6 +10,7 @@
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Runner/ResourceTable.h"

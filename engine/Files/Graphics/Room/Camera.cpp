@@ -11,7 +11,7 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Room/View.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Runner/GameHeader.h"

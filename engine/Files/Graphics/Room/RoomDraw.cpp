@@ -20,7 +20,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Platform/NumberConvert.h"
 

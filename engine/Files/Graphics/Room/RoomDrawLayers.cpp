@@ -8,7 +8,7 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Room/RoomDrawLinks.h"
 #include "engine/Files/Graphics/Room/View.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Layer.h"

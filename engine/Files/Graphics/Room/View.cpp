@@ -7,7 +7,7 @@
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Device/GPUState.h"
 #include "engine/Files/Graphics/Room/ViewBounds.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Platform/NumberConvert.h"
 

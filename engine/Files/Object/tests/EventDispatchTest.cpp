@@ -6,10 +6,10 @@
 #include "GameNames.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/EventState.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameLink.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/MainLoop.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/Startup.h"
 #include "engine/Host/System/HostProcess.h"
 #include "engine/Files/Runner/DataFile.h"

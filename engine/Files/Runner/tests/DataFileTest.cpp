@@ -16,7 +16,7 @@
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"

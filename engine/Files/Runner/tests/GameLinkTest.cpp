@@ -10,7 +10,7 @@
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

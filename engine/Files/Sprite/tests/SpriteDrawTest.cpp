@@ -12,7 +12,7 @@
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
 

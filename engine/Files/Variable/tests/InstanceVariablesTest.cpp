@@ -6,7 +6,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Files/Variable/InstanceVariables.h"
