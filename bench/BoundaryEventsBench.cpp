@@ -7,13 +7,13 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/StepDriver.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"

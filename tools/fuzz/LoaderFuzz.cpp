@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
@@ -12,7 +13,6 @@
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 

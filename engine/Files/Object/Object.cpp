@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Runner/ResourceTable.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Files/Code/Object/InstanceLists.h"
+
 class CChunkReader;
 class CCode;
 class CInstance;
@@ -29,23 +31,6 @@ public:
 struct PhysicsPoint {
     float x;
     float y;
-};
-
-struct ObjectInstanceList;
-
-struct ObjectInstanceNode {
-    ObjectInstanceNode* next;
-    ObjectInstanceNode* prev;
-    CInstance* instance;
-    ObjectInstanceList* list;          // the list holding the node
-    ObjectInstanceNode* sameInstance;  // the instance's next node in another list
-};
-
-// Instances in the order they were added.
-struct ObjectInstanceList {
-    ObjectInstanceNode* head;
-    ObjectInstanceNode* tail;
-    int32_t count;
 };
 
 enum ObjectResourceFlags : uint32_t {

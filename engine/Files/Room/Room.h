@@ -4,17 +4,10 @@
 #include <cstdint>
 
 #include "engine/Files/Code/Object/ChainedHash.h"
+#include "engine/Files/Code/Object/InstanceLists.h"
 
 class CInstance;
 class CPhysicsWorld;
-
-// A room's instances, linked through each instance's roomNext / roomPrev: the active list in
-// depth order (front: smallest depth), the deactivated list in the order of deactivation.
-struct RoomInstanceList {
-    CInstance* first;
-    CInstance* last;
-    int32_t count;
-};
 
 // One of a room's eight legacy background layers.
 struct RoomBackground {
@@ -151,16 +144,6 @@ extern CRoom* CurrentRoom;
 
 // Instances marked destroyed since the last sweep.
 extern int32_t g_DestroyedCount;
-
-// Links the instance in behind the instances of equal or smaller depth and remembers the
-// depth it was sorted under.
-void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance);
-// Unlinks the instance and clears its links; true.
-bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance);
-// Links the instance in at the end.
-void InstanceList_Append(RoomInstanceList* list, CInstance* instance);
-// Whether the instance is linked into list.
-bool InstanceList_Contains(const RoomInstanceList* list, const CInstance* instance);
 
 // Replaces the caption with a copy of text; null leaves the room without one.
 void Room_SetCaption(CRoom* room, const char* text);

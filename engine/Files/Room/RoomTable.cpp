@@ -2,6 +2,7 @@
 
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Room/Layer.h"
@@ -10,7 +11,6 @@
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Runner/ResourceTable.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"

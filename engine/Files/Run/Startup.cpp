@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Object/Instance.h"
@@ -29,6 +30,7 @@
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/CommandLine.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RoomChange.h"
@@ -312,6 +314,7 @@ void RunnerState_Reset() {
 }
 
 bool InitSubsystems() {
+    Startup_InstallHooks();
     Timer_Init();
     IO_Clear();
     Platform_GetTempDirectory();

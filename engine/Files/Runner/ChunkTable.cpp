@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Graphics/Room/Camera.h"
 #include "engine/Files/Graphics/Room/RoomDraw.h"
@@ -12,7 +13,6 @@
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/DataFileChunks.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {

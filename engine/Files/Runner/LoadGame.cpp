@@ -2,22 +2,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Host/System/HostFile.h"
 
 #include "engine/Files/Base/IniFile.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/FatalExit.h"
-#include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
 
 char* g_GameFile = nullptr;
@@ -65,11 +64,7 @@ uint8_t* ReadWholeFile(const char* path, size_t* size) {
 // Ends the process with exit code 1 (the game, when another game launched this run).
 void ExitLoad() {
     g_ExitCode = 1;
-    if (g_LaunchedFromGame) {
-        F_GameEnd_Direct(0, nullptr);
-    } else {
-        FatalExit_Exit(1);
-    }
+    FatalExit_EndRun(1);
 }
 
 // game file with everything from its last separator replaced by name ("/options.ini").

@@ -10,7 +10,7 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueText.h"
-#include "engine/Files/Script/JSConvert.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/NumberConvert.h"
 
 double g_CompareEpsilon = 0.00001;

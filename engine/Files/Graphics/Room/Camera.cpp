@@ -20,6 +20,8 @@
 CCameraManager g_CameraManager;
 int32_t g_DefaultCameraId = -1;
 
+void InitCameraFunctions() {}
+
 namespace {
 
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;

@@ -112,3 +112,6 @@ extern CCameraManager g_CameraManager;
 CInstance* Camera_FindTarget(int32_t target);
 // The camera drawn with when no view names one; -1 none.
 extern int32_t g_DefaultCameraId;
+
+// The camera built-ins, registered first of all at start-up (none exists yet).
+void InitCameraFunctions();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Graphics/Room/Camera.h"
@@ -26,8 +28,6 @@
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Networking/HttpRequests.h"
@@ -15,7 +16,6 @@
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/State/ScriptCallQueue.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Object/BoundaryEvents.h"
@@ -11,7 +12,6 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Room/InstanceCreate.h"
@@ -16,7 +17,6 @@
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
 #include "tools/datafile/CodeWriter.h"

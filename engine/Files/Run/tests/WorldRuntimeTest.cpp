@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Object/EventDispatch.h"
@@ -19,7 +20,6 @@
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
@@ -20,8 +22,6 @@
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
