@@ -2,6 +2,7 @@
 
 namespace {
 
+const char* NoObjectName(int32_t) { return nullptr; }
 const char* NoName(int32_t) { return "<undefined>"; }
 const char* NoEventName(int32_t, int32_t) { return ""; }
 void Nothing() {}
@@ -14,7 +15,7 @@ bool NoSprite(int32_t, SpriteCollisionInfo*) { return false; }
 int32_t NoFunction(const char*) { return -1; }
 
 constexpr CodeHooks kWithoutAreas = {
-    NoName, NoName, NoName, NoEventName, Nothing, Nothing,
+    NoObjectName, NoName, NoName, NoEventName, Nothing, Nothing,
     NoObject, NoList, NoList, NoInstances, NoDescendant, NoRoom, NoSprite,
     NoFunction, nullptr, 0, nullptr, 0,
 };

@@ -44,8 +44,9 @@ using ResourceFinder = int32_t (*)(const char* name);
 
 struct CodeHooks {
     // ---- Error reports and the end of a run -----------------------------------------------
-    // Names for the report's header; "<undefined>" for what does not exist.
+    // The object's name; null when there is no such object or it has none.
     const char* (*objectName)(int32_t objectIndex);
+    // Names for the report's header; "<undefined>" for what does not exist.
     const char* (*roomName)(int32_t roomIndex);
     const char* (*timelineName)(int32_t timelineIndex);
     // The event's name ("Create Event", ...) in a buffer the next call overwrites.

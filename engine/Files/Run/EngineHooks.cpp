@@ -66,6 +66,11 @@ const ResourceFinder kResourceFinders[] = {
     nullptr,      // Shader_Find
 };
 
+const char* ObjectName(int32_t objectIndex) {
+    const CObjectResource* object = Object_GetByIndex(objectIndex);
+    return object ? object->name : nullptr;
+}
+
 CObjectResource* FindObject(int32_t objectIndex, InstanceObjectDefaults* defaults) {
     CObjectResource* object = Object_GetByIndex(objectIndex);
     if (object) {
@@ -99,7 +104,7 @@ RoomInstanceList* RoomInstances(bool deactivated) {
 
 void Startup_InstallHooks() {
     CodeHooks hooks = {};
-    hooks.objectName = Object_GetName;
+    hooks.objectName = ObjectName;
     hooks.roomName = Room_GetName;
     hooks.timelineName = TimeLine_GetName;
     hooks.eventName = Event_GetDescription;

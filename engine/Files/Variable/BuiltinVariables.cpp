@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/TargetWalk.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Object/Object.h"
-#include "engine/Files/Room/Room.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/GlobalVariables.h"
 #include "engine/Files/Variable/InstanceVariables.h"
@@ -150,14 +150,9 @@ void BuiltinVar_SetDirectory(ScriptValue* result, const char* path) {
 
 
 const char* Target_GetObjectName(int32_t target) {
-    if (target == TARGET_ALL) {
-        for (const CInstance* i = CurrentRoom ? CurrentRoom->active.first : nullptr; i; i = i->roomNext)
-            if (!(i->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)))
-                return Object_GetName(i->object_index);
-        g_VariableInstanceNotFound = true;
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        const CInstance* i = Instance_FindById(target);
-        if (i && !(i->instanceFlags & INSTANCE_FLAG_DESTROYED)) return Object_GetName(i->object_index);
+    if (target == TARGET_ALL || target >= TARGET_INSTANCE_ID_BASE) {
+        if (const CInstance* i = Target_First(target, TARGET_ID_LIVE)) return Object_GetName(i->object_index);
+        if (target == TARGET_ALL) g_VariableInstanceNotFound = true;
     } else if (target >= 0) {
         return Object_GetName(target);
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRows.h"
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
@@ -95,7 +94,7 @@ void Variable_GetOrReport(int32_t target, int32_t variable, int32_t arrayIndex, 
         Error_Raise("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", e.row, e.column, e.rowCount,
                     e.rowLength, target, variable, variable, arrayIndex);
     } else if (g_VariableInstanceNotFound) {
-        Error_Raise("Unable to find any instance for object index '%d' name '%s'", target, g_CodeHooks.objectName(target));
+        Error_Raise("Unable to find any instance for object index '%d' name '%s'", target, Error_ObjectName(target));
     } else {
         // Self (-1) would name the interpreter frame's self here; bytecode never runs.
         Error_Raise("Variable Get %d (%d, %d)", target, variable, arrayIndex);

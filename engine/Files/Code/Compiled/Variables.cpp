@@ -1,5 +1,6 @@
 #include "engine/Files/Code/Compiled/Variables.h"
 
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/BuiltinVarTable.h"
 #include "engine/Files/Code/Compiled/GameLink.h"
@@ -9,12 +10,10 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Code/Object/TargetWalk.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Object/Object.h"
-#include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
@@ -36,10 +35,6 @@ void MakeUnset(ScriptValue* v) {
     v->kind = VALUE_UNSET;
 }
 
-bool IsActive(const CInstance* instance) {
-    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
-}
-
 // Built-in getters and setters take an instance; any other object reaches them as null.
 CInstance* AsInstance(ZQObjectBase* object) {
     return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
@@ -54,79 +49,13 @@ ScriptValue* ExistingCell(ZQObjectBase* object, int32_t n) {
     return object->FindSlotCell(n);
 }
 
-// Whether the instance is of the object or of one of its descendants.
-bool IsOfObject(const CInstance* instance, int32_t objectIndex) {
-    if (instance->object_index == objectIndex) return true;
-    const CObjectResource* object = Object_GetByIndex(instance->object_index);
-    return object && object->IsDescendantOf(objectIndex);
-}
-
-CInstance* FirstActive(const RoomInstanceList* list) {
-    for (CInstance* i = list->first; i; i = i->roomNext)
-        if (IsActive(i)) return i;
-    return nullptr;
-}
-
-CInstance* FirstActiveOfObject(const CObjectResource* object) {
-    if (!object) return nullptr;
-    for (const ObjectInstanceNode* node = object->instancesRecursive.head; node; node = node->next)
-        if (node->instance && IsActive(node->instance)) return node->instance;
-    return nullptr;
-}
-
-template <class Match>
-CInstance* FirstPending(const InstanceChangeList& list, Match match) {
-    for (int32_t i = 0; i < list.count; ++i)
-        if (IsActive(list.items[i]) && match(list.items[i])) return list.items[i];
-    return nullptr;
-}
-
-CInstance* FindLiveInstance(int32_t id) {
-    CInstance* instance = Instance_FindById(id);
-    return instance && !(instance->instanceFlags & INSTANCE_FLAG_DESTROYED) ? instance : nullptr;
-}
-
-// Calls visit for every active instance of the room; false when there was none.
-template <class Visit>
-bool ForEachActiveInRoom(Visit visit) {
-    bool any = false;
-    for (CInstance* i = CurrentRoom ? CurrentRoom->active.first : nullptr; i;) {
-        CInstance* next = i->roomNext;
-        if (IsActive(i)) {
-            visit(i);
-            any = true;
-        }
-        i = next;
-    }
-    return any;
-}
-
-template <class Visit>
-bool ForEachActiveOfObject(const CObjectResource* object, Visit visit) {
-    bool any = false;
-    for (const ObjectInstanceNode* node = object ? object->instancesRecursive.head : nullptr; node;) {
-        const ObjectInstanceNode* next = node->next;
-        if (node->instance && IsActive(node->instance)) {
-            visit(node->instance);
-            any = true;
-        }
-        node = next;
-    }
-    return any;
-}
-
-template <class Match, class Visit>
-bool ForEachActivePending(const InstanceChangeList& list, Match match, Visit visit) {
-    bool any = false;
-    for (int32_t i = 0; i < list.count; ++i) {
-        CInstance* instance = list.items[i];
-        if (IsActive(instance) && match(instance)) {
-            visit(instance);
-            any = true;
-        }
-    }
-    return any;
-}
+// Variable access by target: a live instance by id (deactivated ones too), and for an object
+// its active instances, then those of it or a descendant waiting in the change lists.
+constexpr uint32_t kValueTarget = TARGET_ID_LIVE | TARGET_CHANGED | TARGET_ADDED | TARGET_PENDING_DESCENDANTS;
+// Slot access by target: as above, but the change lists only give instances of exactly the
+// object, and a write reaches none of the added ones.
+constexpr uint32_t kSlotReadTarget = TARGET_ID_LIVE | TARGET_CHANGED | TARGET_ADDED;
+constexpr uint32_t kSlotWriteTarget = TARGET_ID_LIVE | TARGET_CHANGED;
 
 // An unset global or scope variable named like a built-in function reads as a method that
 // calls it. Names of scripts and extension functions give nothing: no entry of the registry
@@ -192,17 +121,7 @@ bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const 
 
 bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* result) {
     g_VariableInstanceNotFound = false;
-    CInstance* instance = nullptr;
-    if (target == TARGET_ALL) {
-        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        instance = FindLiveInstance(target);
-    } else if (target >= 0) {
-        instance = FirstActiveOfObject(Object_GetByIndex(target));
-        auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
-        if (!instance) instance = FirstPending(ObjectChangedInstances, ofTarget);
-        if (!instance) instance = FirstPending(AddedInstances, ofTarget);
-    }
+    CInstance* instance = Target_First(target, kValueTarget);
     if (!instance) {
         g_VariableInstanceNotFound = true;
         MakeUnset(result);
@@ -212,43 +131,26 @@ bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptV
 }
 
 bool Variable_WriteTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    if (target < 0 && target != TARGET_ALL) return false;
     bool written = false;
-    auto write = [&](CInstance* i) { written = Variable_Write(i, id, arrayIndex, value); };
-    if (target == TARGET_ALL) {
-        if (!ForEachActiveInRoom(write)) Error_Raise(kNoInstance, TARGET_ALL);
-        return written;
-    }
-    if (target < 0) return false;
-    if (target >= TARGET_INSTANCE_ID_BASE) {
-        CInstance* instance = FindLiveInstance(target);
-        if (!instance) {
+    const int32_t count = Target_Walk(target, kValueTarget, nullptr, nullptr, [&](CInstance* i) {
+        written = Variable_Write(i, id, arrayIndex, value);
+        return true;
+    });
+    if (count == 0) {
+        if (target == TARGET_ALL || target >= TARGET_INSTANCE_ID_BASE) {
             Error_Raise(kNoInstance, target);
-            return false;
+        } else {
+            const char* name = g_CodeHooks.objectName(target);
+            Error_Raise(kNoInstanceNamed, target, name ? name : "(null)");
         }
-        return Variable_Write(instance, id, arrayIndex, value);
     }
-    const CObjectResource* object = Object_GetByIndex(target);
-    auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
-    bool any = ForEachActiveOfObject(object, write);
-    any |= ForEachActivePending(ObjectChangedInstances, ofTarget, write);
-    any |= ForEachActivePending(AddedInstances, ofTarget, write);
-    if (!any) Error_Raise(kNoInstanceNamed, target, object && object->name ? object->name : "(null)");
     return written;
 }
 
 bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* result) {
     if (slot < 0) return false;
-    CInstance* instance = nullptr;
-    if (target == TARGET_ALL) {
-        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        instance = FindLiveInstance(target);
-    } else if (target >= 0) {
-        instance = FirstActiveOfObject(Object_GetByIndex(target));
-        auto exactly = [target](const CInstance* i) { return i->object_index == target; };
-        if (!instance) instance = FirstPending(ObjectChangedInstances, exactly);
-        if (!instance) instance = FirstPending(AddedInstances, exactly);
-    }
+    CInstance* instance = Target_First(target, kSlotReadTarget);
     if (!instance) return false;
     ScriptValue_GetIndexed(result, instance->SlotAt(slot), arrayIndex);
     return true;
@@ -256,16 +158,10 @@ bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, S
 
 bool Variable_WriteSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
     if (slot < 0 || (target < 0 && target != TARGET_ALL)) return false;
-    auto write = [&](CInstance* i) { ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex); };
-    if (target == TARGET_ALL) {
-        ForEachActiveInRoom(write);
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        if (CInstance* instance = FindLiveInstance(target)) write(instance);
-    } else {
-        ForEachActiveOfObject(Object_GetByIndex(target), write);
-        ForEachActivePending(ObjectChangedInstances, [target](const CInstance* i) { return i->object_index == target; },
-                             write);
-    }
+    Target_Walk(target, kSlotWriteTarget, nullptr, nullptr, [&](CInstance* i) {
+        ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex);
+        return true;
+    });
     return true;
 }
 

@@ -86,12 +86,17 @@ void FormatHeader(char* report, const char* message, bool fatal, int32_t action)
         default:
             std::snprintf(report, kReportBytes, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
                           action, g_CodeHooks.eventName(context.eventType, context.eventSubtype),
-                          g_CodeHooks.objectName(context.objectIndex), message);
+                          Error_ObjectName(context.objectIndex), message);
             break;
     }
 }
 
 }  // namespace
+
+const char* Error_ObjectName(int32_t objectIndex) {
+    const char* name = g_CodeHooks.objectName(objectIndex);
+    return name ? name : "<undefined>";
+}
 
 ErrorReportHandler Error_SetReportHandler(ErrorReportHandler handler) {
     ErrorReportHandler previous = g_reportHandler;

@@ -57,6 +57,7 @@ protected:
         instances.clear();
         ChangeList_Clear(&AddedInstances);
         ChangeList_Clear(&ObjectChangedInstances);
+        ChangeList_Clear(&ActivationChangedInstances);
         CurrentRoom = nullptr;
         Object_FreeAll();
         ZQObjectBase_Free(g_GlobalObject, false);
@@ -77,10 +78,11 @@ protected:
         Object_Insert(object);
     }
 
-    enum Where { IN_ROOM, ADDED, OBJECT_CHANGED };
+    enum Where { IN_ROOM, ADDED, OBJECT_CHANGED, ACTIVATION_CHANGED, DEACTIVATED };
 
     // An instance of the object with that id, in the id map and either in the room (ordered
-    // by depth) and its object's lists, or only in a change list.
+    // by depth) and its object's lists, only in a change list, or only in the room's
+    // deactivated list.
     CInstance* Spawn(int32_t object, int32_t id, float depth = 0, uint32_t flags = 0, Where where = IN_ROOM) {
         auto* i = new CInstance(0, 0, id, object, false);
         i->depth = depth;
@@ -94,6 +96,8 @@ protected:
                 break;
             case ADDED: ChangeList_Add(&AddedInstances, i); break;
             case OBJECT_CHANGED: ChangeList_Add(&ObjectChangedInstances, i); break;
+            case ACTIVATION_CHANGED: ChangeList_Add(&ActivationChangedInstances, i); break;
+            case DEACTIVATED: InstanceList_Append(&room.deactivated, i); break;
         }
         return i;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/TargetWalk.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
@@ -12,7 +13,6 @@
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Room/View.h"
 #include "engine/Files/Run/State/EventContext.h"
-#include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Platform/MemoryManager.h"
@@ -38,21 +38,11 @@ bool AllZero(const float* p, const float* v) {
 
 }  // namespace
 
-// The first live, not deactivated instance the target names: an instance id from 100000, else
-// the first of an object's instances.
+// A followed target: an active instance by id, else the first active instance of exactly the
+// object; self, other and all follow nothing.
 CInstance* Camera_FindTarget(int32_t target) {
-    constexpr uint32_t kGone = INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED;
     if (target < 0) return nullptr;
-    if (target >= 100000) {
-        CInstance* instance = Instance_FindById(target);
-        return instance && !(instance->instanceFlags & kGone) ? instance : nullptr;
-    }
-    CObjectResource* object = Object_GetByIndex(target);
-    if (!object) return nullptr;
-    for (ObjectInstanceNode* node = object->instances.head; node; node = node->next) {
-        if (node->instance && !(node->instance->instanceFlags & kGone)) return node->instance;
-    }
-    return nullptr;
+    return Target_First(target, TARGET_OBJECT_ONLY);
 }
 
 CCamera::CCamera() {
