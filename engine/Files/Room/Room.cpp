@@ -20,6 +20,11 @@
 
 CRoom* CurrentRoom = nullptr;
 
+RoomInstanceList* Room_CurrentInstances(bool deactivated) {
+    if (!CurrentRoom) return nullptr;
+    return deactivated ? &CurrentRoom->deactivated : &CurrentRoom->active;
+}
+
 int32_t g_DestroyedCount = 0;
 
 CRoom::~CRoom() { Clear(); }

@@ -141,6 +141,8 @@ public:
 
 // The running room; null before the first room.
 extern CRoom* CurrentRoom;
+// The running room's active or deactivated instances; null before the first room.
+RoomInstanceList* Room_CurrentInstances(bool deactivated);
 
 // Instances marked destroyed since the last sweep.
 extern int32_t g_DestroyedCount;

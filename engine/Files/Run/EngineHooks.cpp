@@ -3,7 +3,6 @@
 #include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
-#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Extension/Extension.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Function/MathFunctions.h"
@@ -66,56 +65,22 @@ const ResourceFinder kResourceFinders[] = {
     nullptr,      // Shader_Find
 };
 
-const char* ObjectName(int32_t objectIndex) {
-    const CObjectResource* object = Object_GetByIndex(objectIndex);
-    return object ? object->name : nullptr;
-}
-
-CObjectResource* FindObject(int32_t objectIndex, InstanceObjectDefaults* defaults) {
-    CObjectResource* object = Object_GetByIndex(objectIndex);
-    if (object) {
-        *defaults = {object->spriteIndex,
-                     object->maskIndex,
-                     object->depth,
-                     (object->flags & OBJECT_RESOURCE_SOLID) != 0,
-                     (object->flags & OBJECT_RESOURCE_VISIBLE) != 0,
-                     (object->flags & OBJECT_RESOURCE_PERSISTENT) != 0};
-    }
-    return object;
-}
-
-const ObjectInstanceList* ObjectInstances(int32_t objectIndex, bool withDescendants) {
-    const CObjectResource* object = Object_GetByIndex(objectIndex);
-    if (!object) return nullptr;
-    return withDescendants ? &object->instancesRecursive : &object->instances;
-}
-
-bool IsDescendant(const CInstance* instance, int32_t objectIndex) {
-    const CObjectResource* object = Object_GetByIndex(instance->object_index);
-    return object && object->IsDescendantOf(objectIndex);
-}
-
-RoomInstanceList* RoomInstances(bool deactivated) {
-    if (!CurrentRoom) return nullptr;
-    return deactivated ? &CurrentRoom->deactivated : &CurrentRoom->active;
-}
-
 }  // namespace
 
 void Startup_InstallHooks() {
     CodeHooks hooks = {};
-    hooks.objectName = ObjectName;
+    hooks.objectName = Object_GetNameOrNull;
     hooks.roomName = Room_GetName;
     hooks.timelineName = TimeLine_GetName;
     hooks.eventName = Event_GetDescription;
     hooks.clearInput = IO_Clear;
     hooks.endGame = [] { F_GameEnd_Direct(0, nullptr); };
-    hooks.findObject = FindObject;
+    hooks.findObject = Object_ForInstance;
     hooks.listUnderObject = Object_AddInstance;
     hooks.unlistFromObject = Object_RemoveInstance;
-    hooks.objectInstances = ObjectInstances;
-    hooks.isDescendant = IsDescendant;
-    hooks.roomInstances = RoomInstances;
+    hooks.objectInstances = Object_GetInstances;
+    hooks.isDescendant = Object_InstanceDescendsFrom;
+    hooks.roomInstances = Room_CurrentInstances;
     hooks.spriteCollisionInfo = Sprite_GetCollisionInfo;
     hooks.findExtensionFunction = Extension_FindFunction;
     hooks.familySteps = kFamilySteps;
