@@ -76,9 +76,6 @@ const char kBanner[] =
     "*     Quorrin Studio Runner v%d.%d(%d)[r%d]    *\n"
     "***************************************\t \n";
 
-char* g_gameDirectory = nullptr;
-char* g_savePrePend = nullptr;
-
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, kTag, __LINE__, false));
     std::memcpy(copy, text, length);
@@ -169,41 +166,6 @@ bool PrepareSounds() {
 }
 
 }  // namespace
-
-const char* Platform_GetExecutablePath() { return HostSystem_ExecutablePath(); }
-
-const char* Platform_GetGameDirectory() {
-    if (!g_gameDirectory && g_GameFile) {
-        char* folder = DirectoryOf(g_GameFile);
-        g_gameDirectory = Join(folder, "/");
-        MemoryManager_Free(folder);
-    }
-    return g_gameDirectory ? g_gameDirectory : "";
-}
-
-const char* Platform_GetSavePrePend() {
-    if (g_savePrePend) return g_savePrePend;
-    const char* project = g_GameHeader.projectName;
-    if (!project || !*project) return "";
-    // Roaming and local application data are one folder here.
-    char* base = nullptr;
-    const char* dataHome = HostSystem_GetEnvironment("XDG_DATA_HOME");
-    const char* home = HostSystem_GetEnvironment("HOME");
-    if (dataHome && *dataHome) {
-        base = CopyText(dataHome);
-    } else if (home && *home) {
-        base = Join(home, "/.local/share");
-    } else {
-        return "";
-    }
-    g_savePrePend = Join(base, "/", project);
-    MemoryManager_Free(base);
-    char* withSeparator = Join(g_savePrePend, "/");
-    MemoryManager_Free(g_savePrePend);
-    g_savePrePend = withSeparator;
-    g_DebugConsole->Output("SavePrePend = %s\n", g_savePrePend);
-    return g_savePrePend;
-}
 
 // ---- Flattened files ------------------------------------------------------------------------
 
@@ -489,13 +451,13 @@ void PrepareRelaunch() {
         g_RestartFlag = true;
         FreeText(&o.exitGame);
         FreeText(&o.launchUrlPath);
-        FreeText(&g_savePrePend);
+        Platform_ForgetSavePrePend();
     }
 }
 
 void FreeStartupStrings() {
     FreeText(&g_GameFile);
-    FreeText(&g_gameDirectory);
+    Platform_ForgetGameDirectory();
     if (g_GlobalObject) ZQObjectBase_Free(g_GlobalObject, false);
     g_GlobalObject = nullptr;
     ZQObjectBase_FreePool();

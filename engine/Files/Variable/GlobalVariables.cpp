@@ -18,7 +18,6 @@
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/State/StepTiming.h"
-#include "engine/Files/Run/Startup.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"

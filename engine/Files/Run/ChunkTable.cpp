@@ -85,3 +85,11 @@ void ChunkTable_ResetReaders() {
         GR_Camera_CreateDefault();
     }
 }
+
+void ChunkTable_ReleaseReaders() {
+    // The room table points into the image.
+    Room_FreeAll();
+    // So do the sprites, the texture pages, groups and embedded images.
+    Sprite_Shutdown();
+    TextureTable_ResetChunks();
+}
