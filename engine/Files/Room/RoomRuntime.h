@@ -10,6 +10,19 @@ struct InstanceChangeList;
 
 // Room slots in the data file (the ROOM chunk's count); 0 when the file has none.
 int32_t Room_Count();
+// Whether index names a room of the game.
+bool Room_IsValidIndex(int32_t index);
+// The index of the running room; -1 when no room runs.
+extern int32_t g_CurrentRoomIndex;
+
+// The rooms' runtime copies by index (a persistent room keeps its copy between visits).
+// Null when the room has none.
+CRoom* RoomTable_Get(int32_t index);
+int32_t RoomTable_Size();
+// Makes room the copy of index, the table growing to hold it; null empties the slot.
+void RoomTable_Set(int32_t index, CRoom* room);
+// Clears and deletes every copy; the table then has count empty slots.
+void RoomTable_DeleteAll(int32_t count);
 // The first room of the play order; -1 when the order is empty.
 int32_t Room_First();
 // A new runtime room with the settings of room resource index (defaults when the file has no

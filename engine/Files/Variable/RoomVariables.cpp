@@ -6,7 +6,6 @@
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
-#include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Variable/BuiltinValueRead.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

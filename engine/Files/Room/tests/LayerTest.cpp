@@ -11,6 +11,7 @@
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/State/InstanceChangeLists.h"

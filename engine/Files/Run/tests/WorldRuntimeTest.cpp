@@ -14,6 +14,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"

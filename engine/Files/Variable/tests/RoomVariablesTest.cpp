@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Variable/tests/VariableAccess.h"
 
 #include <cmath>
