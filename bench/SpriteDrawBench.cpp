@@ -11,7 +11,7 @@
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"

@@ -11,7 +11,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Run/State/RunState.h"

@@ -5,6 +5,7 @@
 
 #include "engine/Files/Code/Object/ChainedHash.h"
 #include "engine/Files/Code/Object/InstanceLists.h"
+#include "engine/Files/Graphics/View/View.h"
 
 class CInstance;
 class CPhysicsWorld;
@@ -22,18 +23,6 @@ struct RoomBackground {
     float alpha = 1;
 };
 
-// One of a room's eight views: the world rectangle it shows and the port it is drawn to.
-struct RoomView {
-    bool visible = false;
-    float xview = 0, yview = 0, wview = 0, hview = 0;
-    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
-    float angle = 0;
-    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0;
-    int32_t object = -1;     // the instance or object followed, -1 none
-    int32_t surfaceId = -1;  // -1: drawn to the screen
-    int32_t cameraId = -1;  // the view's camera in the layer runtime, -1 none
-};
-
 // Pointers to records in a room's data: placed instances, legacy tiles or layers. An entry is
 // null where the list's offset was 0.
 struct RoomRecordList {
@@ -42,7 +31,6 @@ struct RoomRecordList {
 };
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
-constexpr int32_t ROOM_VIEW_COUNT = 8;
 
 class CObjectResource;
 struct CLayer;

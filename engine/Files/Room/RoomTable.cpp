@@ -4,7 +4,7 @@
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"

@@ -5,7 +5,7 @@
 
 #include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"

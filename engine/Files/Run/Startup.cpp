@@ -19,7 +19,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Extension/Extension.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/IO/IO.h"

@@ -4,6 +4,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
+#include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Networking/NetworkStep.h"

@@ -2,7 +2,7 @@
 
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Error/Error.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"

@@ -5,11 +5,11 @@
 
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Graphics/Device/Batch.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Device/DrawColour.h"
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"

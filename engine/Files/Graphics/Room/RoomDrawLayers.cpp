@@ -7,7 +7,7 @@
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Room/RoomDrawLinks.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"

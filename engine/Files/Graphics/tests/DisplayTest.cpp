@@ -7,7 +7,7 @@
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/State/StepTiming.h"

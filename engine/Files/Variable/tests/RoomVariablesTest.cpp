@@ -12,7 +12,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/RoomChange.h"

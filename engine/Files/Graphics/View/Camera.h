@@ -1,5 +1,8 @@
 // Cameras: the view and projection of a part of the room, kept consistent with their inverses,
-// and the manager that owns them by id. Main thread only.
+// and the manager that owns them by id. Main thread only. What works on the running room (a
+// camera following its target, handing its matrices to the device, its scripts, the room's
+// view cameras at its start) is defined with the room drawing, which alone calls it
+// (engine/Files/Graphics/Room/CameraRoom.cpp).
 #pragma once
 
 #include <cstdint>
