@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Object/ContextStack.h"
@@ -299,7 +298,7 @@ bool Code_Constant_Prepare(const char* const* names, const char* const* values, 
 ScriptValue* Code_Constant_Find(const char* name) {
     if (!name) return nullptr;
     for (int32_t i = g_ConstantTable.count - 1; i >= 0; --i) {
-        if (strcasecmp(g_ConstantTable.names[i], name) == 0) return &g_ConstantTable.values[i];
+        if (Text_CompareNoCase(g_ConstantTable.names[i], name) == 0) return &g_ConstantTable.values[i];
     }
     return nullptr;
 }
