@@ -61,6 +61,7 @@ struct Room {
     ~Room() {
         CurrentRoom = nullptr;
         for (CInstance* i : instances) {
+            InstanceList_Remove(&room.active, i);  // the room would delete what it still holds
             g_InstanceIdMap.Delete(i->id);
             delete i;
         }

@@ -18,6 +18,7 @@
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFile.h"
@@ -134,6 +135,7 @@ void WriteHeader(datafile::DataFileWriter& w, const char* tag, uint8_t version, 
 class DataFileTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Reset();
         FatalExit_SetExitFunction(Capture::Exit);
         Console_SetStdoutSink(Capture::Stdout);
