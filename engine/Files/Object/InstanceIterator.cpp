@@ -7,19 +7,27 @@ namespace {
 
 constexpr uint32_t kIteratorTarget = TARGET_SELF_OTHER | TARGET_ANY_STATE | TARGET_CHANGED | TARGET_ACTIVATION;
 
+// The instances the target names under the rules, in a new block (null when none).
+template <uint32_t Rules>
+CInstance** Take(int32_t target, CInstance* self, CInstance* other, int32_t* count) {
+    *count = Target_Walk<Rules>(target, self, other, [](CInstance*) { return true; });
+    if (*count == 0) return nullptr;
+    const size_t bytes = sizeof(CInstance*) * static_cast<size_t>(*count);
+    auto* instances = static_cast<CInstance**>(MEM_ALLOC(bytes));
+    if (!instances) Engine_OutOfMemoryHandler(bytes);
+    int32_t taken = 0;
+    Target_Walk<Rules>(target, self, other, [&](CInstance* instance) {
+        instances[taken++] = instance;
+        return true;
+    });
+    return instances;
+}
+
 }  // namespace
 
 CInstanceIterator::CInstanceIterator(int32_t target, CInstance* self, CInstance* other, bool includeDeactivated) {
-    const uint32_t rules = kIteratorTarget | (includeDeactivated ? TARGET_DEACTIVATED : 0u);
-    const int32_t count = Target_Walk(target, rules, self, other, [](CInstance*) { return true; });
-    if (count == 0) return;
-    const size_t bytes = sizeof(CInstance*) * static_cast<size_t>(count);
-    m_instances = static_cast<CInstance**>(MEM_ALLOC(bytes));
-    if (!m_instances) Engine_OutOfMemoryHandler(bytes);
-    Target_Walk(target, rules, self, other, [this](CInstance* instance) {
-        m_instances[m_count++] = instance;
-        return true;
-    });
+    m_instances = includeDeactivated ? Take<kIteratorTarget | TARGET_DEACTIVATED>(target, self, other, &m_count)
+                                     : Take<kIteratorTarget>(target, self, other, &m_count);
 }
 
 CInstanceIterator::~CInstanceIterator() { MemoryManager_Free(m_instances); }

@@ -151,7 +151,7 @@ void BuiltinVar_SetDirectory(ScriptValue* result, const char* path) {
 
 const char* Target_GetObjectName(int32_t target) {
     if (target == TARGET_ALL || target >= TARGET_INSTANCE_ID_BASE) {
-        if (const CInstance* i = Target_First(target, TARGET_ID_LIVE)) return Object_GetName(i->object_index);
+        if (const CInstance* i = Target_First<TARGET_ID_LIVE>(target)) return Object_GetName(i->object_index);
         if (target == TARGET_ALL) g_VariableInstanceNotFound = true;
     } else if (target >= 0) {
         return Object_GetName(target);

@@ -121,7 +121,7 @@ bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const 
 
 bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* result) {
     g_VariableInstanceNotFound = false;
-    CInstance* instance = Target_First(target, kValueTarget);
+    CInstance* instance = Target_First<kValueTarget>(target);
     if (!instance) {
         g_VariableInstanceNotFound = true;
         MakeUnset(result);
@@ -133,7 +133,7 @@ bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptV
 bool Variable_WriteTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
     if (target < 0 && target != TARGET_ALL) return false;
     bool written = false;
-    const int32_t count = Target_Walk(target, kValueTarget, nullptr, nullptr, [&](CInstance* i) {
+    const int32_t count = Target_Walk<kValueTarget>(target, nullptr, nullptr, [&](CInstance* i) {
         written = Variable_Write(i, id, arrayIndex, value);
         return true;
     });
@@ -150,7 +150,7 @@ bool Variable_WriteTarget(int32_t target, int32_t id, int32_t arrayIndex, const 
 
 bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* result) {
     if (slot < 0) return false;
-    CInstance* instance = Target_First(target, kSlotReadTarget);
+    CInstance* instance = Target_First<kSlotReadTarget>(target);
     if (!instance) return false;
     ScriptValue_GetIndexed(result, instance->SlotAt(slot), arrayIndex);
     return true;
@@ -158,7 +158,7 @@ bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, S
 
 bool Variable_WriteSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
     if (slot < 0 || (target < 0 && target != TARGET_ALL)) return false;
-    Target_Walk(target, kSlotWriteTarget, nullptr, nullptr, [&](CInstance* i) {
+    Target_Walk<kSlotWriteTarget>(target, nullptr, nullptr, [&](CInstance* i) {
         ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex);
         return true;
     });

@@ -85,12 +85,12 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
         case TARGET_OTHER:
             return Single(it, self, other, it->savedOther, it->savedSelf);
         case TARGET_ALL: {
-            const int32_t count = Target_Walk(TARGET_ALL, kWithTarget, nullptr, nullptr, [](CInstance*) { return true; });
+            const int32_t count = Target_Walk<kWithTarget>(TARGET_ALL, nullptr, nullptr, [](CInstance*) { return true; });
             if (count == 0) return 0;
             it->array = NewArray(count);
             CInstance* previous = nullptr;
             int32_t k = 0;
-            Target_Walk(TARGET_ALL, kWithTarget, nullptr, nullptr, [&](CInstance* i) {
+            Target_Walk<kWithTarget>(TARGET_ALL, nullptr, nullptr, [&](CInstance* i) {
                 it->array[k++] = previous;
                 previous = i;
                 return true;
@@ -105,7 +105,7 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
             break;
     }
     if (target >= TARGET_INSTANCE_ID_BASE) {
-        CInstance* instance = Target_First(target, kWithTarget);
+        CInstance* instance = Target_First<kWithTarget>(target);
         if (!instance) return 0;
         return Single(it, self, other, instance, it->savedSelf);
     }
@@ -119,7 +119,7 @@ int32_t WithIterator_CollectObject(WithIterator* it, CInstance** self, CInstance
     it->array = nullptr;
     it->cursor = nullptr;
     Clear();
-    Target_Walk(objectIndex, kWithTarget, nullptr, nullptr, [](CInstance* i) {
+    Target_Walk<kWithTarget>(objectIndex, nullptr, nullptr, [](CInstance* i) {
         WithSet_Add(i);
         return true;
     });

@@ -34,14 +34,22 @@ enum TargetRule : uint32_t {
 
 namespace target_walk {
 
-inline bool Counts(const CInstance* instance, uint32_t rules) {
-    if (rules & TARGET_ANY_STATE) return true;
-    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
+template <uint32_t Rules>
+bool Counts(const CInstance* instance) {
+    if constexpr ((Rules & TARGET_ANY_STATE) != 0) {
+        return true;
+    } else {
+        return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
+    }
 }
 
-inline bool CountsById(const CInstance* instance, uint32_t rules) {
-    if (rules & TARGET_ID_LIVE) return (instance->instanceFlags & INSTANCE_FLAG_DESTROYED) == 0;
-    return Counts(instance, rules);
+template <uint32_t Rules>
+bool CountsById(const CInstance* instance) {
+    if constexpr ((Rules & TARGET_ID_LIVE) != 0) {
+        return (instance->instanceFlags & INSTANCE_FLAG_DESTROYED) == 0;
+    } else {
+        return Counts<Rules>(instance);
+    }
 }
 
 inline bool IsOf(const CInstance* instance, int32_t objectIndex, bool descendants) {
@@ -54,69 +62,71 @@ inline bool IsOf(const CInstance* instance, int32_t objectIndex, bool descendant
 // its list, then the change lists (changed, added, activation) and the deactivated list.
 // visit(CInstance*) returns false to stop the walk. Returns how many instances were offered.
 // A change list is read to its current end, so instances visit adds to it are offered too.
-template <class Visit>
-int32_t Target_Walk(int32_t target, uint32_t rules, CInstance* self, CInstance* other, Visit&& visit) {
+// The rules are a template argument, so each caller's walk is compiled for its own rules.
+template <uint32_t Rules, class Visit>
+int32_t Target_Walk(int32_t target, CInstance* self, CInstance* other, Visit&& visit) {
     using namespace target_walk;
     int32_t offered = 0;
     auto offer = [&](CInstance* instance) {
         ++offered;
         return visit(instance);
     };
-    if (target == TARGET_ALL) {
-        const RoomInstanceList* room = g_CodeHooks.roomInstances(false);
-        for (CInstance* i = room ? room->first : nullptr; i;) {
-            CInstance* next = i->roomNext;
-            if (Counts(i, rules) && !offer(i)) break;
-            i = next;
+    if (target >= 0 && target < TARGET_INSTANCE_ID_BASE) {
+        const ObjectInstanceList* list = g_CodeHooks.objectInstances(target, (Rules & TARGET_OBJECT_ONLY) == 0);
+        if (!list && (Rules & TARGET_KNOWN_OBJECT)) return offered;
+        for (const ObjectInstanceNode* node = list ? list->head : nullptr; node;) {
+            const ObjectInstanceNode* next = node->next;
+            if (node->instance && Counts<Rules>(node->instance) && !offer(node->instance)) return offered;
+            node = next;
         }
-        return offered;
-    }
-    if (target == TARGET_SELF || target == TARGET_OTHER) {
-        CInstance* single = target == TARGET_SELF ? self : other;
-        if ((rules & TARGET_SELF_OTHER) && single) offer(single);
+        constexpr bool descendants = (Rules & TARGET_PENDING_DESCENDANTS) != 0;
+        const InstanceChangeList* pending[] = {
+            (Rules & TARGET_CHANGED) ? &ObjectChangedInstances : nullptr,
+            (Rules & TARGET_ADDED) ? &AddedInstances : nullptr,
+            (Rules & TARGET_ACTIVATION) ? &ActivationChangedInstances : nullptr,
+        };
+        for (const InstanceChangeList* changes : pending) {
+            for (int32_t i = 0; changes && i < changes->count; ++i) {
+                CInstance* instance = changes->items[i];
+                if (Counts<Rules>(instance) && IsOf(instance, target, descendants) && !offer(instance)) return offered;
+            }
+        }
+        if constexpr ((Rules & TARGET_DEACTIVATED) != 0) {
+            const RoomInstanceList* room = g_CodeHooks.roomInstances(true);
+            for (CInstance* i = room ? room->first : nullptr; i;) {
+                CInstance* next = i->roomNext;
+                if (Counts<Rules>(i) && IsOf(i, target, true) && !offer(i)) return offered;
+                i = next;
+            }
+        }
         return offered;
     }
     if (target >= TARGET_INSTANCE_ID_BASE) {
         CInstance* instance = Instance_FindById(target);
-        if (instance && CountsById(instance, rules)) offer(instance);
+        if (instance && CountsById<Rules>(instance)) offer(instance);
         return offered;
     }
-    if (target < 0) return offered;
-
-    const ObjectInstanceList* list = g_CodeHooks.objectInstances(target, !(rules & TARGET_OBJECT_ONLY));
-    if (!list && (rules & TARGET_KNOWN_OBJECT)) return offered;
-    for (const ObjectInstanceNode* node = list ? list->head : nullptr; node;) {
-        const ObjectInstanceNode* next = node->next;
-        if (node->instance && Counts(node->instance, rules) && !offer(node->instance)) return offered;
-        node = next;
-    }
-    const bool descendants = (rules & TARGET_PENDING_DESCENDANTS) != 0;
-    const InstanceChangeList* pending[] = {
-        (rules & TARGET_CHANGED) ? &ObjectChangedInstances : nullptr,
-        (rules & TARGET_ADDED) ? &AddedInstances : nullptr,
-        (rules & TARGET_ACTIVATION) ? &ActivationChangedInstances : nullptr,
-    };
-    for (const InstanceChangeList* changes : pending) {
-        for (int32_t i = 0; changes && i < changes->count; ++i) {
-            CInstance* instance = changes->items[i];
-            if (Counts(instance, rules) && IsOf(instance, target, descendants) && !offer(instance)) return offered;
-        }
-    }
-    if (rules & TARGET_DEACTIVATED) {
-        const RoomInstanceList* room = g_CodeHooks.roomInstances(true);
+    if (target == TARGET_ALL) {
+        const RoomInstanceList* room = g_CodeHooks.roomInstances(false);
         for (CInstance* i = room ? room->first : nullptr; i;) {
             CInstance* next = i->roomNext;
-            if (Counts(i, rules) && IsOf(i, target, true) && !offer(i)) return offered;
+            if (Counts<Rules>(i) && !offer(i)) break;
             i = next;
         }
+        return offered;
+    }
+    if constexpr ((Rules & TARGET_SELF_OTHER) != 0) {
+        CInstance* single = target == TARGET_SELF ? self : target == TARGET_OTHER ? other : nullptr;
+        if (single) offer(single);
     }
     return offered;
 }
 
 // The first instance the target names under the rules; null when none.
-inline CInstance* Target_First(int32_t target, uint32_t rules, CInstance* self = nullptr, CInstance* other = nullptr) {
+template <uint32_t Rules>
+CInstance* Target_First(int32_t target, CInstance* self = nullptr, CInstance* other = nullptr) {
     CInstance* found = nullptr;
-    Target_Walk(target, rules, self, other, [&found](CInstance* instance) {
+    Target_Walk<Rules>(target, self, other, [&found](CInstance* instance) {
         found = instance;
         return false;
     });

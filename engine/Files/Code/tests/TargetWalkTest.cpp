@@ -36,14 +36,15 @@ protected:
         other = Instance_FindById(100001);
     }
 
-    // The ids the walk offers, in order, as "1 2 5".
-    std::string Walk(int32_t target, uint32_t rules) const {
+    // The ids the walk offers under the rules, in order, as "1 2 5".
+    template <uint32_t Rules>
+    static std::string Walk(int32_t target, CInstance* self, CInstance* other) {
         std::string ids;
-        const int32_t offered = Target_Walk(target, rules, self, other, [&ids](CInstance* i) {
+        const int32_t offered = Target_Walk<Rules>(target, self, other, [&ids](CInstance* i) {
             ids += (ids.empty() ? "" : " ") + std::to_string(i->id - 100000);
             return true;
         });
-        const CInstance* first = Target_First(target, rules, self, other);
+        const CInstance* first = Target_First<Rules>(target, self, other);
         EXPECT_EQ(first ? std::to_string(first->id - 100000) : "", ids.substr(0, ids.find(' ')));
         EXPECT_EQ(offered, ids.empty() ? 0 : static_cast<int32_t>(std::count(ids.begin(), ids.end(), ' ') + 1));
         return ids;
@@ -56,66 +57,67 @@ protected:
 TEST_F(TargetWalk, EachRuleDecidesWhichInstancesTheTargetNames) {
     constexpr uint32_t kAny = TARGET_ANY_STATE;
     constexpr uint32_t kPending = TARGET_CHANGED | TARGET_ADDED;
+    using Walker = std::string (*)(int32_t target, CInstance* self, CInstance* other);
     struct Case {
         int32_t target;
-        uint32_t rules;
+        Walker walk;  // Walk<rules>
         const char* ids;
     } cases[] = {
         // All: the room's active list in depth order.
-        {TARGET_ALL, 0, "1 2 5"},
-        {TARGET_ALL, kAny, "1 2 3 4 5"},
-        {TARGET_ALL, kPending | TARGET_DEACTIVATED, "1 2 5"},
+        {TARGET_ALL, Walk<0>, "1 2 5"},
+        {TARGET_ALL, Walk<kAny>, "1 2 3 4 5"},
+        {TARGET_ALL, Walk<kPending | TARGET_DEACTIVATED>, "1 2 5"},
         // An instance id.
-        {100002, 0, "2"},
-        {100003, 0, ""},
-        {100003, TARGET_ID_LIVE, "3"},
-        {100004, TARGET_ID_LIVE, ""},
-        {100004, kAny, "4"},
-        {100008, 0, "8"},
-        {100099, kAny, ""},
+        {100002, Walk<0>, "2"},
+        {100003, Walk<0>, ""},
+        {100003, Walk<TARGET_ID_LIVE>, "3"},
+        {100004, Walk<TARGET_ID_LIVE>, ""},
+        {100004, Walk<kAny>, "4"},
+        {100008, Walk<0>, "8"},
+        {100099, Walk<kAny>, ""},
         // An object: its instances and its descendants', or its own only.
-        {OBJ_ENEMY, 0, "1 2"},
-        {OBJ_ENEMY, kAny, "1 2 3 4"},
-        {OBJ_ENEMY, TARGET_OBJECT_ONLY, "1"},
-        {OBJ_SLIME, 0, "2"},
-        {OBJ_ROCK, 0, "5"},
+        {OBJ_ENEMY, Walk<0>, "1 2"},
+        {OBJ_ENEMY, Walk<kAny>, "1 2 3 4"},
+        {OBJ_ENEMY, Walk<TARGET_OBJECT_ONLY>, "1"},
+        {OBJ_SLIME, Walk<0>, "2"},
+        {OBJ_ROCK, Walk<0>, "5"},
         // The change lists give instances of exactly the object, or of its descendants too.
-        {OBJ_ENEMY, kPending, "1 2 7"},
-        {OBJ_ENEMY, kPending | TARGET_PENDING_DESCENDANTS, "1 2 6 7 8"},
-        {OBJ_ENEMY, TARGET_CHANGED | TARGET_PENDING_DESCENDANTS, "1 2 6"},
-        {OBJ_SLIME, kPending, "2 6 8"},
-        {OBJ_SLIME, TARGET_ADDED, "2 8"},
+        {OBJ_ENEMY, Walk<kPending>, "1 2 7"},
+        {OBJ_ENEMY, Walk<kPending | TARGET_PENDING_DESCENDANTS>, "1 2 6 7 8"},
+        {OBJ_ENEMY, Walk<TARGET_CHANGED | TARGET_PENDING_DESCENDANTS>, "1 2 6"},
+        {OBJ_SLIME, Walk<kPending>, "2 6 8"},
+        {OBJ_SLIME, Walk<TARGET_ADDED>, "2 8"},
         // The activation list and the deactivated list, every state counting.
-        {OBJ_SLIME, kAny | TARGET_CHANGED | TARGET_ACTIVATION, "2 3 4 6 10"},
-        {OBJ_SLIME, kAny | TARGET_ACTIVATION | TARGET_DEACTIVATED, "2 3 4 10 9"},
-        {OBJ_ENEMY, kAny | TARGET_ACTIVATION | TARGET_DEACTIVATED, "1 2 3 4 9"},
-        {OBJ_ENEMY, TARGET_DEACTIVATED, "1 2"},
+        {OBJ_SLIME, Walk<kAny | TARGET_CHANGED | TARGET_ACTIVATION>, "2 3 4 6 10"},
+        {OBJ_SLIME, Walk<kAny | TARGET_ACTIVATION | TARGET_DEACTIVATED>, "2 3 4 10 9"},
+        {OBJ_ENEMY, Walk<kAny | TARGET_ACTIVATION | TARGET_DEACTIVATED>, "1 2 3 4 9"},
+        {OBJ_ENEMY, Walk<TARGET_DEACTIVATED>, "1 2"},
         // An index that names no object: only the change lists can answer, unless it must.
-        {OBJ_UNKNOWN, kPending, "11"},
-        {OBJ_UNKNOWN, kPending | TARGET_KNOWN_OBJECT, ""},
+        {OBJ_UNKNOWN, Walk<kPending>, "11"},
+        {OBJ_UNKNOWN, Walk<kPending | TARGET_KNOWN_OBJECT>, ""},
         // Self and other, only when the rules let them name anything.
-        {TARGET_SELF, TARGET_SELF_OTHER, "5"},
-        {TARGET_OTHER, TARGET_SELF_OTHER, "1"},
-        {TARGET_SELF, kAny | kPending, ""},
-        {TARGET_NOONE, kAny | TARGET_SELF_OTHER, ""},
-        {TARGET_GLOBAL, kAny | kPending, ""},
+        {TARGET_SELF, Walk<TARGET_SELF_OTHER>, "5"},
+        {TARGET_OTHER, Walk<TARGET_SELF_OTHER>, "1"},
+        {TARGET_SELF, Walk<kAny | kPending>, ""},
+        {TARGET_NOONE, Walk<kAny | TARGET_SELF_OTHER>, ""},
+        {TARGET_GLOBAL, Walk<kAny | kPending>, ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Walk(c.target, c.rules), c.ids) << "target " << c.target << " rules " << c.rules;
+        EXPECT_EQ(c.walk(c.target, self, other), c.ids) << "target " << c.target << " case " << (&c - cases);
     }
 }
 
 TEST_F(TargetWalk, AVisitThatAnswersFalseEndsTheWalk) {
     int32_t visits = 0;
-    const int32_t offered = Target_Walk(OBJ_ENEMY, TARGET_ANY_STATE | TARGET_ADDED, nullptr, nullptr,
-                                        [&visits](CInstance*) { return ++visits < 3; });
+    const int32_t offered = Target_Walk<TARGET_ANY_STATE | TARGET_ADDED>(OBJ_ENEMY, nullptr, nullptr,
+                                                                        [&visits](CInstance*) { return ++visits < 3; });
     EXPECT_EQ(visits, 3);
     EXPECT_EQ(offered, 3);
 }
 
 TEST_F(TargetWalk, InstancesAddedToAChangeListDuringTheWalkAreOfferedToo) {
     std::string ids;
-    Target_Walk(OBJ_SLIME, TARGET_ADDED, nullptr, nullptr, [&](CInstance* i) {
+    Target_Walk<TARGET_ADDED>(OBJ_SLIME, nullptr, nullptr, [&](CInstance* i) {
         ids += std::to_string(i->id - 100000) + " ";
         if (i->id == 100008) Spawn(OBJ_SLIME, 100012, 0, 0, ADDED);
         return true;

@@ -26,7 +26,7 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // object; self, other and all follow nothing.
 CInstance* Camera_FindTarget(int32_t target) {
     if (target < 0) return nullptr;
-    return Target_First(target, TARGET_OBJECT_ONLY);
+    return Target_First<TARGET_OBJECT_ONLY>(target);
 }
 
 void CCamera::Update() {
