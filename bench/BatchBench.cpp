@@ -8,7 +8,7 @@
 #include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
 
 namespace {

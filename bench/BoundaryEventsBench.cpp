@@ -7,13 +7,14 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Code/Object/Instance.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool Sprites(int32_t index, SpriteCollisionInfo* out) {
 void BM_HandleOther(benchmark::State& state) {
     const int32_t count = static_cast<int32_t>(state.range(0));
     const float angle = static_cast<float>(state.range(1));
+    Startup_InstallHooks();
     tsl::LinkGame();
     const std::vector<std::string> names = codetest::CodeNames();
     const char* const name = names[0].c_str();

@@ -4,13 +4,13 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Function/MathFunctions.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/FatalExit.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Platform/MemoryManager.h"
 #include "tools/datafile/CodeWriter.h"
@@ -115,6 +116,7 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_LoadDataFile(benchmark::State& state) {
     static std::vector<uint8_t> image = BuildImage();
+    Startup_InstallHooks();
     Console_SetStdoutSink(Quiet);
     FatalExit_SetExitFunction(ExitOnFailure);
     uint64_t kept = 0;

@@ -12,6 +12,7 @@
 #include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Code/Compiled/WithIterator.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct Room {
     CRoom room;
     std::vector<CInstance*> instances;
     explicit Room(int32_t n) {
+        Startup_InstallHooks();
         g_InstanceSlotCount = 4;
         for (int32_t i = 0; i < n; ++i) {
             auto* inst = new CInstance(0, 0, 100000 + i, 0, false);
@@ -59,6 +61,7 @@ struct Room {
     ~Room() {
         CurrentRoom = nullptr;
         for (CInstance* i : instances) {
+            InstanceList_Remove(&room.active, i);  // the room would delete what it still holds
             g_InstanceIdMap.Delete(i->id);
             delete i;
         }

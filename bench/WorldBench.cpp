@@ -1,6 +1,8 @@
 // The world runtime's base figures: one step (no frame wait) of a room with 1,000, 10,000 and
-// 100,000 moving instances of 20 objects that each have a Step handler, and the rate at which
-// instances are created and destroyed.
+// 100,000 moving instances of 20 objects that each have a Step handler, the rate at which
+// instances are created and destroyed, and what game code pays to reach other instances: a
+// with-block over an object's instances or all of them, and a variable of an object's
+// instances read (the first) and written (every one).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,13 +10,13 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/StepDriver.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -34,6 +36,8 @@ TSL_EVENT(o0, Step, 0) {
     CInstance* i = self.Instance();
     if (i->x > 1000.0f) i->SetPosition(0.0f, i->y);
 }
+
+TSL_VAR(x);
 
 }  // namespace tsl::game
 
@@ -115,6 +119,59 @@ void BM_CreateDestroy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_CreateDestroy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// n instances of object 0, then n of object 1, and game code running with the first as self.
+template <class F>
+void WithInstances(benchmark::State& state, F&& body) {
+    World world;
+    const auto n = static_cast<int32_t>(state.range(0));
+    CInstance* first = nullptr;
+    for (int32_t object = 0; object < 2; ++object) {
+        for (int32_t i = 0; i < n; ++i) {
+            CInstance* inst = Instance_Create(object, static_cast<float>(i), 0.0f);
+            if (!first) first = inst;
+        }
+    }
+    tsl::Frame frame("bench", first, first);
+    for (auto _ : state) body();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_WithObject(benchmark::State& state) {
+    using namespace tsl::game;
+    WithInstances(state, [] {
+        int32_t visits = 0;
+        TSL_WITH(tsl::Value(0)) ++visits;
+        benchmark::DoNotOptimize(visits);
+    });
+}
+BENCHMARK(BM_WithObject)->Arg(1)->Arg(100)->Arg(1000);
+
+void BM_WithAll(benchmark::State& state) {
+    using namespace tsl::game;
+    WithInstances(state, [] {
+        int32_t visits = 0;
+        TSL_WITH(tsl::Value(tsl::all)) ++visits;
+        benchmark::DoNotOptimize(visits);
+    });
+}
+BENCHMARK(BM_WithAll)->Arg(1)->Arg(100)->Arg(1000);
+
+void BM_ReadTarget(benchmark::State& state) {
+    using namespace tsl::game;
+    WithInstances(state, [] {
+        tsl::Value v = tsl::Inst(tsl::Value(1))[x];
+        benchmark::DoNotOptimize(v.Raw()->real);
+    });
+}
+BENCHMARK(BM_ReadTarget)->Arg(100);
+
+void BM_WriteTarget(benchmark::State& state) {
+    using namespace tsl::game;
+    const tsl::Value v = 5.0;
+    WithInstances(state, [&] { tsl::Inst(tsl::Value(1))[x] = v; });
+}
+BENCHMARK(BM_WriteTarget)->Arg(1)->Arg(100)->Arg(1000);
 
 }  // namespace
 

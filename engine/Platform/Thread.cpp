@@ -1,32 +1,14 @@
 #include "engine/Platform/Thread.h"
 
-#include <pthread.h>
-#include <sched.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <thread>
+
+#include "engine/Host/System/HostSystem.h"
 
 namespace {
 // 1 on the main thread once marked; worker threads store 0 when they start.
 thread_local int t_isMainThread = 0;
-
-void ApplyPriority(std::thread& thread, int priority) {
-    // Without privileges Linux only lets a thread lower its priority; a refused request
-    // leaves the default, as an unknown priority value does.
-    sched_param param{};
-    switch (priority) {
-        case 0:
-            pthread_setschedparam(thread.native_handle(), SCHED_BATCH, &param);
-            break;
-        case 2:
-            param.sched_priority = sched_get_priority_max(SCHED_RR);
-            pthread_setschedparam(thread.native_handle(), SCHED_RR, &param);
-            break;
-        default:
-            break;
-    }
-}
 }  // namespace
 
 void Thread_MarkMainThread() { t_isMainThread = 1; }
@@ -50,7 +32,7 @@ bool Thread::Start(Entry entry, void* argument, const char*, int priority) {
     try {
         auto* thread = new std::thread(Run, this);
         m_handle = thread;
-        ApplyPriority(*thread, priority);
+        HostSystem_SetThreadPriority(static_cast<uintptr_t>(thread->native_handle()), priority);
     } catch (const std::system_error& e) {
         m_lastError = e.code().value();
         m_running.store(false);

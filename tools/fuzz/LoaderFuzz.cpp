@@ -4,15 +4,16 @@
 #include <cstdint>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Console_SetStdoutSink(Discard);
     Platform_SetMessageHandler(AnswerOk);
     g_Headless = true;
+    Startup_InstallHooks();  // the built-in families and the areas above Code, as start-up has them
     return 0;
 }
 

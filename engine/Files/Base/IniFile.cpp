@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
@@ -118,9 +117,9 @@ void IniFile::Parse(const char* text, size_t length) {
 IniKey* IniFile::FindKey(const char* sectionName, const char* keyName) const {
     if (!sectionName || !keyName) return nullptr;
     for (IniSection* section = m_sections; section; section = section->next) {
-        if (strcasecmp(section->name, sectionName) != 0) continue;
+        if (Text_CompareNoCase(section->name, sectionName) != 0) continue;
         for (IniKey* key = section->keys; key; key = key->next) {
-            if (strcasecmp(key->name, keyName) == 0) return key;
+            if (Text_CompareNoCase(key->name, keyName) == 0) return key;
         }
     }
     return nullptr;

@@ -228,3 +228,12 @@ int32_t IBuffer::WriteString(const char* text) {
     ScriptValue_FreeAndReset(&scratch);
     return result;
 }
+
+int32_t Buffer_WriteU64Parts(IBuffer* buffer, uint32_t low, uint32_t high) {
+    return Buffer_WriteU64(buffer, static_cast<uint64_t>(high) << 32 | low);
+}
+
+int32_t Buffer_WriteU64(IBuffer* buffer, uint64_t value) {
+    ScriptValue_SetInt64(&buffer->scratch, static_cast<int64_t>(value));
+    return buffer->Write(BUFFER_U64, &buffer->scratch);
+}

@@ -82,6 +82,11 @@ private:
     bool MakeRoom(int64_t itemSize);
 };
 
+// Write one unsigned 64-bit item (buffer type 12), as compiled code does; the buffer's Write
+// result.
+int32_t Buffer_WriteU64Parts(IBuffer* buffer, uint32_t low, uint32_t high);
+int32_t Buffer_WriteU64(IBuffer* buffer, uint64_t value);
+
 class Buffer_Standard : public IBuffer {
 public:
     using IBuffer::IBuffer;

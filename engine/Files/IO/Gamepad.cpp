@@ -3,14 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/IO/InputEvents.h"
+#include "engine/Files/IO/Window.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Files/IO/IO.h"
-#include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"
@@ -136,7 +135,7 @@ void ParseValue(GamepadMappingControl* control, const char* value, const char* e
 }
 
 int32_t PlatformOf(const char* value, size_t length) {
-    const auto is = [&](const char* name) { return std::strlen(name) == length && strncasecmp(value, name, length) == 0; };
+    const auto is = [&](const char* name) { return std::strlen(name) == length && Text_CompareNoCaseN(value, name, length) == 0; };
     if (is("mac os x")) return GAMEPAD_PLATFORM_MACOS;
     if (is("linux")) return GAMEPAD_PLATFORM_LINUX;
     if (is("android")) return GAMEPAD_PLATFORM_ANDROID;
@@ -166,12 +165,12 @@ CGamepadMapping* ParseLine(const char* text, const char* end) {
         const char* value = colon + 1;
         const size_t valueLength = static_cast<size_t>(fieldEnd - value);
         if (valueLength > 0) {
-            if (keyLength == 8 && strncasecmp(field, "platform", 8) == 0) {
+            if (keyLength == 8 && Text_CompareNoCaseN(field, "platform", 8) == 0) {
                 m->platform = PlatformOf(value, valueLength);
             } else {
                 for (int32_t i = 0; i < GAMEPAD_CONTROL_COUNT; ++i) {
                     if (std::strlen(GamepadControlNames[i]) == keyLength &&
-                        strncasecmp(field, GamepadControlNames[i], keyLength) == 0) {
+                        Text_CompareNoCaseN(field, GamepadControlNames[i], keyLength) == 0) {
                         ParseValue(&m->controls[i], value, fieldEnd);
                         break;
                     }
@@ -331,7 +330,7 @@ CGamepadMapping* Gamepad_FindMapping(const uint8_t guid[16]) {
     char text[33];
     GuidText(guid, text);
     for (CGamepadMapping* m = g_database; m; m = m->next) {
-        if (m->platform == GAMEPAD_PLATFORM_WINDOWS && m->guid && strcasecmp(m->guid, text) == 0) return m;
+        if (m->platform == GAMEPAD_PLATFORM_WINDOWS && m->guid && Text_CompareNoCase(m->guid, text) == 0) return m;
     }
     return nullptr;
 }

@@ -12,7 +12,7 @@
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/IO/Window.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Host/Window/HostWindow.h"

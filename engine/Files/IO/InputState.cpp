@@ -7,7 +7,7 @@
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/VirtualKeys.h"
-#include "engine/Files/Run/CommandLine.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/System/HostFile.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Files/Base/IniFile.h"
 #include "engine/Files/Code/Compiled/Constants.h"
@@ -14,6 +13,7 @@
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/IO/Window.h"
+#include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
 void (*g_VirtualKeyDrawSink)(const VirtualKeyVertex* vertices, int32_t count) = nullptr;
@@ -88,16 +88,16 @@ void IO_LoadVirtualKeys(const IniFile* ini) {
         key->button = 0;
         const char* keyText = ini->ReadString(section, "KEY", nullptr);
         if (keyText && keyText[0] != '\0') {
-            if (strncasecmp(keyText, "VK_", 3) == 0) {
+            if (Text_CompareNoCaseN(keyText, "VK_", 3) == 0) {
                 key->key = ConstantByte(keyText);
-            } else if (strncasecmp(keyText, "MB_", 3) == 0 || std::isspace(static_cast<unsigned char>(keyText[0]))) {
+            } else if (Text_CompareNoCaseN(keyText, "MB_", 3) == 0 || std::isspace(static_cast<unsigned char>(keyText[0]))) {
                 key->key = 0;
             } else {
                 key->key = static_cast<unsigned char>(keyText[0]);
             }
         }
         const char* buttonText = ini->ReadString(section, "BUTTON", nullptr);
-        if (buttonText && strncasecmp(buttonText, "MB_", 3) == 0) {
+        if (buttonText && Text_CompareNoCaseN(buttonText, "MB_", 3) == 0) {
             const ScriptValue* value = Code_Constant_Find(buttonText);
             key->button = value ? ScriptValue_AsInt32(value) : 0;
         }

@@ -1,6 +1,5 @@
 #include "engine/Files/IO/Window.h"
 
-#include "engine/Files/Run/MainLoop.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,8 +13,7 @@
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Run/StepDriver.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Host/Window/HostWindow.h"
 #include "engine/Platform/MemoryManager.h"
@@ -23,6 +21,7 @@
 #include "engine/Platform/Thread.h"
 
 WindowState g_WindowState;
+bool g_MainWindowActive = true;
 ViewMappingRecord g_ViewMapping[VIEW_MAPPING_COUNT];
 int32_t g_ViewMappingCount = 0;
 bool (*g_ViewCameraMatrix)(int32_t cameraId, bool inverse, float* matrix16) = nullptr;

@@ -27,6 +27,9 @@ struct WindowState {
     float portScaleX = 1.0f, portScaleY = 1.0f;
 };
 extern WindowState g_WindowState;
+// Whether the main window has the focus. With the freeze option a step ends after input while
+// it is false.
+extern bool g_MainWindowActive;
 
 // ---- View mapping ---------------------------------------------------------------------------
 

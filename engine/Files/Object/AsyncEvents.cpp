@@ -3,7 +3,7 @@
 #include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/EventState.h"
-#include "engine/Files/Run/ScriptCallQueue.h"
+#include "engine/Files/Run/State/ScriptCallQueue.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Platform/Mutex.h"
 

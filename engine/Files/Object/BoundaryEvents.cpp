@@ -7,7 +7,7 @@
 
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/NumberConvert.h"
 

@@ -4,8 +4,6 @@
 
 #include "engine/Files/Object/Object.h"
 
-EventContext g_EventContext = {};
-
 namespace {
 
 char g_keyName[64];

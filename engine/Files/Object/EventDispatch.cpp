@@ -8,7 +8,7 @@
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 
 int32_t g_PerformDepth = 0;

@@ -8,14 +8,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Runner/ResourceTable.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
@@ -492,4 +493,35 @@ void Object_ClearInstanceLists() {
         Clear(&object->instances);
         Clear(&object->instancesRecursive);
     });
+}
+
+// ---- What instances ask of their objects ------------------------------------------------------
+
+CObjectResource* Object_ForInstance(int32_t index, InstanceObjectDefaults* defaults) {
+    CObjectResource* object = Object_GetByIndex(index);
+    if (object) {
+        *defaults = {object->spriteIndex,
+                     object->maskIndex,
+                     object->depth,
+                     (object->flags & OBJECT_RESOURCE_SOLID) != 0,
+                     (object->flags & OBJECT_RESOURCE_VISIBLE) != 0,
+                     (object->flags & OBJECT_RESOURCE_PERSISTENT) != 0};
+    }
+    return object;
+}
+
+const char* Object_GetNameOrNull(int32_t index) {
+    const CObjectResource* object = Object_GetByIndex(index);
+    return object ? object->name : nullptr;
+}
+
+const ObjectInstanceList* Object_GetInstances(int32_t index, bool withDescendants) {
+    const CObjectResource* object = Object_GetByIndex(index);
+    if (!object) return nullptr;
+    return withDescendants ? &object->instancesRecursive : &object->instances;
+}
+
+bool Object_InstanceDescendsFrom(const CInstance* instance, int32_t ancestorIndex) {
+    const CObjectResource* object = Object_GetByIndex(instance->object_index);
+    return object && object->IsDescendantOf(ancestorIndex);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/Files/Code/Object/InstanceLists.h"
+
 class CChunkReader;
 class CCode;
 class CInstance;
@@ -29,23 +31,6 @@ public:
 struct PhysicsPoint {
     float x;
     float y;
-};
-
-struct ObjectInstanceList;
-
-struct ObjectInstanceNode {
-    ObjectInstanceNode* next;
-    ObjectInstanceNode* prev;
-    CInstance* instance;
-    ObjectInstanceList* list;          // the list holding the node
-    ObjectInstanceNode* sameInstance;  // the instance's next node in another list
-};
-
-// Instances in the order they were added.
-struct ObjectInstanceList {
-    ObjectInstanceNode* head;
-    ObjectInstanceNode* tail;
-    int32_t count;
 };
 
 enum ObjectResourceFlags : uint32_t {
@@ -163,3 +148,14 @@ void Object_AddInstance(CObjectResource* object, CInstance* instance);
 void Object_RemoveInstance(CObjectResource* object, CInstance* instance);
 // Deletes every object (the instances are left alone); the count becomes 0.
 void Object_FreeAll();
+
+// What instances ask of their objects (Code's hooks, CodeHooks.h).
+struct InstanceObjectDefaults;
+// The object of an index and what an instance takes from it; null when there is none.
+CObjectResource* Object_ForInstance(int32_t index, InstanceObjectDefaults* defaults);
+// The object's name; null when there is no such object or it has none.
+const char* Object_GetNameOrNull(int32_t index);
+// The object's instances, or those of the object and its descendants; null without the object.
+const ObjectInstanceList* Object_GetInstances(int32_t index, bool withDescendants);
+// Whether the instance's object descends from ancestorIndex.
+bool Object_InstanceDescendsFrom(const CInstance* instance, int32_t ancestorIndex);

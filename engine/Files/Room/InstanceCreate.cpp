@@ -13,9 +13,9 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"
 

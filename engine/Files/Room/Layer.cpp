@@ -6,8 +6,8 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Room/LayerLinks.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Run/RoomChange.h"
 #include "engine/Platform/MemoryManager.h"
 
 int32_t g_LastLayerId = 0;

@@ -5,7 +5,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/LayerLinks.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Platform/NumberConvert.h"
 
 bool Layer_InstanceDeactivated(const CInstance* instance) {

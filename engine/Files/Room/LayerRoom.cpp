@@ -9,8 +9,8 @@
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/LayerLinks.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
-#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

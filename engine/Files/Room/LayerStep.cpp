@@ -2,7 +2,7 @@
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {

@@ -6,19 +6,24 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Code/Object/Instance.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Room/RoomRuntime.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Physics/Physics.h"
 #include "engine/Files/Room/Layer.h"
-#include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Platform/MemoryManager.h"
 
 CRoom* CurrentRoom = nullptr;
+
+RoomInstanceList* Room_CurrentInstances(bool deactivated) {
+    if (!CurrentRoom) return nullptr;
+    return deactivated ? &CurrentRoom->deactivated : &CurrentRoom->active;
+}
 
 int32_t g_DestroyedCount = 0;
 
@@ -322,37 +327,3 @@ void Room_Goto(int32_t index) {
 
 int32_t Room_Last() { return GameHeader_RoomOrder(g_GameHeader.roomOrderCount - 1); }
 
-void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
-    ++list->count;
-    instance->roomList = list;
-    CInstance* before = list->last;
-    while (before && instance->depth < before->listDepth) before = before->roomPrev;
-    instance->roomPrev = before;
-    instance->roomNext = before ? before->roomNext : list->first;
-    (instance->roomNext ? instance->roomNext->roomPrev : list->last) = instance;
-    (before ? before->roomNext : list->first) = instance;
-    instance->listDepth = instance->depth;
-}
-
-bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance) {
-    if (instance->roomList != list) return false;
-    instance->roomList = nullptr;
-    (instance->roomPrev ? instance->roomPrev->roomNext : list->first) = instance->roomNext;
-    (instance->roomNext ? instance->roomNext->roomPrev : list->last) = instance->roomPrev;
-    instance->roomNext = instance->roomPrev = nullptr;
-    --list->count;
-    return true;
-}
-
-void InstanceList_Append(RoomInstanceList* list, CInstance* instance) {
-    ++list->count;
-    instance->roomList = list;
-    instance->roomNext = nullptr;
-    instance->roomPrev = list->last;
-    (list->last ? list->last->roomNext : list->first) = instance;
-    list->last = instance;
-}
-
-bool InstanceList_Contains(const RoomInstanceList* list, const CInstance* instance) {
-    return instance->roomList == list;
-}

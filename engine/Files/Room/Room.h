@@ -4,17 +4,11 @@
 #include <cstdint>
 
 #include "engine/Files/Code/Object/ChainedHash.h"
+#include "engine/Files/Code/Object/InstanceLists.h"
+#include "engine/Files/Graphics/View/View.h"
 
 class CInstance;
 class CPhysicsWorld;
-
-// A room's instances, linked through each instance's roomNext / roomPrev: the active list in
-// depth order (front: smallest depth), the deactivated list in the order of deactivation.
-struct RoomInstanceList {
-    CInstance* first;
-    CInstance* last;
-    int32_t count;
-};
 
 // One of a room's eight legacy background layers.
 struct RoomBackground {
@@ -29,18 +23,6 @@ struct RoomBackground {
     float alpha = 1;
 };
 
-// One of a room's eight views: the world rectangle it shows and the port it is drawn to.
-struct RoomView {
-    bool visible = false;
-    float xview = 0, yview = 0, wview = 0, hview = 0;
-    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
-    float angle = 0;
-    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0;
-    int32_t object = -1;     // the instance or object followed, -1 none
-    int32_t surfaceId = -1;  // -1: drawn to the screen
-    int32_t cameraId = -1;  // the view's camera in the layer runtime, -1 none
-};
-
 // Pointers to records in a room's data: placed instances, legacy tiles or layers. An entry is
 // null where the list's offset was 0.
 struct RoomRecordList {
@@ -49,7 +31,6 @@ struct RoomRecordList {
 };
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
-constexpr int32_t ROOM_VIEW_COUNT = 8;
 
 class CObjectResource;
 struct CLayer;
@@ -148,19 +129,11 @@ public:
 
 // The running room; null before the first room.
 extern CRoom* CurrentRoom;
+// The running room's active or deactivated instances; null before the first room.
+RoomInstanceList* Room_CurrentInstances(bool deactivated);
 
 // Instances marked destroyed since the last sweep.
 extern int32_t g_DestroyedCount;
-
-// Links the instance in behind the instances of equal or smaller depth and remembers the
-// depth it was sorted under.
-void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance);
-// Unlinks the instance and clears its links; true.
-bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance);
-// Links the instance in at the end.
-void InstanceList_Append(RoomInstanceList* list, CInstance* instance);
-// Whether the instance is linked into list.
-bool InstanceList_Contains(const RoomInstanceList* list, const CInstance* instance);
 
 // Replaces the caption with a copy of text; null leaves the room without one.
 void Room_SetCaption(CRoom* room, const char* text);

@@ -1,11 +1,45 @@
 #include "engine/Files/Room/RoomRuntime.h"
 
+#include <vector>
+
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
+
+int32_t g_CurrentRoomIndex = -1;
+
+namespace {
+
+std::vector<CRoom*> g_roomTable;
+
+}  // namespace
+
+bool Room_IsValidIndex(int32_t index) { return index >= 0 && index < Room_Count(); }
+
+CRoom* RoomTable_Get(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= g_roomTable.size()) return nullptr;
+    return g_roomTable[static_cast<size_t>(index)];
+}
+
+int32_t RoomTable_Size() { return static_cast<int32_t>(g_roomTable.size()); }
+
+void RoomTable_Set(int32_t index, CRoom* room) {
+    if (index < 0) return;
+    if (static_cast<size_t>(index) >= g_roomTable.size()) g_roomTable.resize(static_cast<size_t>(index) + 1, nullptr);
+    g_roomTable[static_cast<size_t>(index)] = room;
+}
+
+void RoomTable_DeleteAll(int32_t count) {
+    for (CRoom* room : g_roomTable) {
+        if (!room) continue;
+        room->Clear();
+        delete room;
+    }
+    g_roomTable.assign(static_cast<size_t>(count > 0 ? count : 0), nullptr);
+}
 
 CRoom* Room_InstantiateFromResource(int32_t index) {
     auto* room = new CRoom();

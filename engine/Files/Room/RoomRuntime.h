@@ -1,5 +1,6 @@
-// The runtime side of rooms that the frame and room changes drive: making a runtime room from
-// its resource, its settings, and folding instances in and out of it.
+// The runtime side of rooms that the frame and room changes drive: which room runs, the rooms'
+// runtime copies, making a runtime room from its resource, its settings, and folding instances
+// in and out of it.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,20 @@ struct InstanceChangeList;
 int32_t Room_Count();
 // The first room of the play order; -1 when the order is empty.
 int32_t Room_First();
+// Whether index names a room of the game.
+bool Room_IsValidIndex(int32_t index);
+// The index of the running room; -1 when no room runs.
+extern int32_t g_CurrentRoomIndex;
+
+// The rooms' runtime copies by index (a persistent room keeps its copy between visits).
+// Null when the room has none.
+CRoom* RoomTable_Get(int32_t index);
+int32_t RoomTable_Size();
+// Makes room the copy of index, the table growing to hold it; null empties the slot.
+void RoomTable_Set(int32_t index, CRoom* room);
+// Clears and deletes every copy; the table then has count empty slots.
+void RoomTable_DeleteAll(int32_t count);
+
 // A new runtime room with the settings of room resource index (defaults when the file has no
 // record for it).
 CRoom* Room_InstantiateFromResource(int32_t index);

@@ -6,12 +6,11 @@
 
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
-CommandLineOptions g_CommandLineOptions = {};
 char* g_Arguments[kMaxArguments] = {};
 int32_t g_ArgumentCount = 0;
 

@@ -4,24 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the command line decided that no other area's state holds yet; the areas that act on
-// these read them from here. Texts are memory-manager texts, null when not given.
-struct CommandLineOptions {
-    bool extensionTrace;  // -ext
-    bool recording;       // -record
-    char* recordFile;
-    bool playback;        // -playback
-    char* playbackFile;
-    bool oldExecution;    // on unless -oldexec
-    bool audio;           // off with -noaudio
-    bool networkDebug;    // -networkdebug
-    bool noDirectInput;   // -nodirectinput
-    char* exitGame;       // -exit: the game to run when this one ends
-    char* directory;      // -dir
-    char* debugPath;      // -zqdebugpath
-    char* launchUrlPath;  // from a tsplayer: token
-};
-extern CommandLineOptions g_CommandLineOptions;
+#include "engine/Files/Run/State/RunState.h"
 
 // Every token of the command line in order, values included.
 constexpr int32_t kMaxArguments = 100;

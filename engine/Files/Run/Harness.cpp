@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Run/MainLoop.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/Startup.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/Support.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Debug/Profiler.h"
+#include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/Window.h"
@@ -12,7 +13,8 @@
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
+#include "engine/Files/Run/State/StepTiming.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sound/SoundTick.h"
@@ -24,12 +26,7 @@ uint8_t g_RunState = 0;
 int64_t g_LastFrameEnd = 0;
 int64_t g_FrameElapsed = 0;
 int64_t g_FrameWait = 0;
-int32_t g_FrameRateInUse = 60;
-int32_t g_MeasuredFps = 0;
 int64_t g_FrameCount = 0;
-int32_t g_DisplayResetCountdown = 0;
-double g_DisplayRefreshRate = 60.0;
-bool g_VsyncEnabled = false;
 
 namespace {
 

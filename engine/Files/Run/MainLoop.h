@@ -10,15 +10,7 @@ extern uint8_t g_RunState;
 extern int64_t g_LastFrameEnd;     // µs: the clock at the end of the previous frame's wait
 extern int64_t g_FrameElapsed;     // µs since the last frame end, at the frame's start
 extern int64_t g_FrameWait;        // µs this frame waited (or was to wait)
-extern int32_t g_FrameRateInUse;   // frames per second of the current frame
-extern int32_t g_MeasuredFps;      // fps, counted once per clock second
 extern int64_t g_FrameCount;       // frames run since Run_Start
-// Frames until the display is reset (set by the display layer).
-extern int32_t g_DisplayResetCountdown;
-// Display refresh rate the vertical-blank pacing compares with.
-extern double g_DisplayRefreshRate;
-// Whether vertical sync is on (display_reset and the options set it).
-extern bool g_VsyncEnabled;
 
 // One frame; returns the frame rate in use (60 when none).
 int32_t Run_Frame();

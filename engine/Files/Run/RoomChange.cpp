@@ -9,11 +9,12 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Function/Random.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/Room/RoomDraw.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Particle/ParticleStep.h"
@@ -22,20 +23,18 @@
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sound/SoundTick.h"
 #include "engine/Platform/MemoryManager.h"
 
-int32_t g_CurrentRoomIndex = -1;
 const char* g_GameLoadFile = nullptr;
 
 namespace {
 
-std::vector<CRoom*> g_roomTable;
 // Persistent instances on their way to the next room. They move as they are (state, id and
 // object links kept); only the id map forgets them until the next room takes them in.
 std::vector<CInstance*> g_carried;
@@ -47,11 +46,6 @@ enum : int32_t { EVENT_CREATE = 0, EVENT_PRE_CREATE = 14 };
 
 void RemoveDestroyed() {
     if (CurrentRoom) CurrentRoom->RemoveDestroyedInstances();
-}
-
-void DeleteRuntimeRoom(CRoom* room) {
-    room->Clear();
-    delete room;
 }
 
 // A persistent room visited again: its instances rejoin their objects and the id map.
@@ -180,15 +174,6 @@ void AnnounceSwitch(int32_t from, int32_t to) {
 
 }  // namespace
 
-bool Room_IsValidIndex(int32_t index) { return index >= 0 && index < Room_Count(); }
-
-CRoom* RoomTable_Get(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= g_roomTable.size()) return nullptr;
-    return g_roomTable[static_cast<size_t>(index)];
-}
-
-int32_t RoomTable_Size() { return static_cast<int32_t>(g_roomTable.size()); }
-
 int32_t CarriedInstances_Count() { return static_cast<int32_t>(g_carried.size()); }
 
 void ReleaseCarriedInstances() {
@@ -209,10 +194,7 @@ void StartGame() {
     g_NewRoomRequest = ROOM_REQUEST_NONE;
     g_StepCounter = 0;
 
-    for (CRoom* room : g_roomTable) {
-        if (room) DeleteRuntimeRoom(room);
-    }
-    g_roomTable.assign(static_cast<size_t>(Room_Count()), nullptr);
+    RoomTable_DeleteAll(Room_Count());
     CurrentRoom = nullptr;
     g_CurrentRoomIndex = -1;
     ReleaseCarriedInstances();
@@ -237,20 +219,18 @@ void StartRoom(int32_t index, bool first) {
     if (first) IO_Clear();
     Particles_ClearEffects();
 
-    if (static_cast<size_t>(index) >= g_roomTable.size()) {
-        g_roomTable.resize(static_cast<size_t>(index) + 1, nullptr);
-    }
     g_CurrentRoomIndex = index;
-    CRoom*& slot = g_roomTable[static_cast<size_t>(index)];
-    const bool isNew = slot == nullptr;
+    CRoom* room = RoomTable_Get(index);
+    const bool isNew = room == nullptr;
     if (isNew) {
-        slot = new CRoom();
-        CurrentRoom = slot;
-        slot->Assign(Room_Get(index), false, true);
+        room = new CRoom();
+        RoomTable_Set(index, room);
+        CurrentRoom = room;
+        room->Assign(Room_Get(index), false, true);
     } else {
-        ResumeRoom(slot);
+        ResumeRoom(room);
     }
-    CurrentRoom = slot;
+    CurrentRoom = room;
 
     if (g_LayerRuntime) g_CameraManager.RoomStart();
     Room_SetUpLayers(CurrentRoom);
@@ -317,11 +297,9 @@ void EndRoom(bool gameEnding) {
     } else {
         Room_DetachLayers(CurrentRoom);
         CRoom* room = CurrentRoom;
-        if (g_CurrentRoomIndex >= 0 && static_cast<size_t>(g_CurrentRoomIndex) < g_roomTable.size() &&
-            g_roomTable[static_cast<size_t>(g_CurrentRoomIndex)] == room) {
-            g_roomTable[static_cast<size_t>(g_CurrentRoomIndex)] = nullptr;
-        }
-        DeleteRuntimeRoom(room);
+        if (RoomTable_Get(g_CurrentRoomIndex) == room) RoomTable_Set(g_CurrentRoomIndex, nullptr);
+        room->Clear();
+        delete room;
         CurrentRoom = nullptr;
     }
     ChangeList_Clear(&ActivationChangedInstances);
@@ -336,10 +314,7 @@ void SwitchRoom(int32_t index) {
 
 void EndGame() {
     EndRoom(true);
-    for (CRoom* room : g_roomTable) {
-        if (room) DeleteRuntimeRoom(room);
-    }
-    g_roomTable.clear();
+    RoomTable_DeleteAll(0);
     CurrentRoom = nullptr;
     g_CurrentRoomIndex = -1;
     Audio_StopAll();

@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-class CRoom;
-
-extern int32_t g_CurrentRoomIndex;  // -1 when no room runs
 // The saved game game_load names for the -300 request; null when none.
 extern const char* g_GameLoadFile;
 
@@ -18,14 +15,8 @@ void EndGame();
 // Deletes every carried instance and frees the carried list.
 void ReleaseCarriedInstances();
 
-// The runtime copy of room index (a persistent room keeps one); null when none.
-CRoom* RoomTable_Get(int32_t index);
-int32_t RoomTable_Size();
 // Instances carried into the next room.
 int32_t CarriedInstances_Count();
-
-// Whether index names a room of the game.
-bool Room_IsValidIndex(int32_t index);
 
 // Carries out the new-room request at the end of a frame. False when the game ends (the run
 // state is then 0).

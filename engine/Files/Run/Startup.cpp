@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Object/Instance.h"
@@ -18,7 +19,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Extension/Extension.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/IO/IO.h"
@@ -29,11 +30,12 @@
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Room/RoomTable.h"
 #include "engine/Files/Run/CommandLine.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Run/ScriptCallQueue.h"
+#include "engine/Files/Run/State/RunState.h"
+#include "engine/Files/Run/State/ScriptCallQueue.h"
 #include "engine/Host/System/HostProcess.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
@@ -73,9 +75,6 @@ const char kBanner[] =
     "\n***************************************\n"
     "*     Quorrin Studio Runner v%d.%d(%d)[r%d]    *\n"
     "***************************************\t \n";
-
-char* g_gameDirectory = nullptr;
-char* g_savePrePend = nullptr;
 
 char* CopyText(const char* text, size_t length) {
     char* copy = static_cast<char*>(MemoryManager_Alloc(length + 1, kTag, __LINE__, false));
@@ -167,41 +166,6 @@ bool PrepareSounds() {
 }
 
 }  // namespace
-
-const char* Platform_GetExecutablePath() { return HostSystem_ExecutablePath(); }
-
-const char* Platform_GetGameDirectory() {
-    if (!g_gameDirectory && g_GameFile) {
-        char* folder = DirectoryOf(g_GameFile);
-        g_gameDirectory = Join(folder, "/");
-        MemoryManager_Free(folder);
-    }
-    return g_gameDirectory ? g_gameDirectory : "";
-}
-
-const char* Platform_GetSavePrePend() {
-    if (g_savePrePend) return g_savePrePend;
-    const char* project = g_GameHeader.projectName;
-    if (!project || !*project) return "";
-    // Roaming and local application data are one folder here.
-    char* base = nullptr;
-    const char* dataHome = HostSystem_GetEnvironment("XDG_DATA_HOME");
-    const char* home = HostSystem_GetEnvironment("HOME");
-    if (dataHome && *dataHome) {
-        base = CopyText(dataHome);
-    } else if (home && *home) {
-        base = Join(home, "/.local/share");
-    } else {
-        return "";
-    }
-    g_savePrePend = Join(base, "/", project);
-    MemoryManager_Free(base);
-    char* withSeparator = Join(g_savePrePend, "/");
-    MemoryManager_Free(g_savePrePend);
-    g_savePrePend = withSeparator;
-    g_DebugConsole->Output("SavePrePend = %s\n", g_savePrePend);
-    return g_savePrePend;
-}
 
 // ---- Flattened files ------------------------------------------------------------------------
 
@@ -312,6 +276,7 @@ void RunnerState_Reset() {
 }
 
 bool InitSubsystems() {
+    Startup_InstallHooks();
     Timer_Init();
     IO_Clear();
     Platform_GetTempDirectory();
@@ -486,13 +451,13 @@ void PrepareRelaunch() {
         g_RestartFlag = true;
         FreeText(&o.exitGame);
         FreeText(&o.launchUrlPath);
-        FreeText(&g_savePrePend);
+        Platform_ForgetSavePrePend();
     }
 }
 
 void FreeStartupStrings() {
     FreeText(&g_GameFile);
-    FreeText(&g_gameDirectory);
+    Platform_ForgetGameDirectory();
     if (g_GlobalObject) ZQObjectBase_Free(g_GlobalObject, false);
     g_GlobalObject = nullptr;
     ZQObjectBase_FreePool();

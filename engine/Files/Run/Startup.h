@@ -17,15 +17,6 @@ extern bool g_FirstRun;
 extern char* g_PendingLaunchGame;
 extern char* g_PendingLaunchExit;
 
-// The executable's path and the game's folder (with a trailing separator); cached, never
-// freed by callers.
-const char* Platform_GetExecutablePath();
-const char* Platform_GetGameDirectory();
-// The game's save folder with a trailing separator: <data home>/<project name>/, where the
-// data home is $XDG_DATA_HOME or ~/.local/share; "" for a game without a project name or
-// when neither is set. Cached until a relaunch; the folder is not created here.
-const char* Platform_GetSavePrePend();
-
 // Moves every flattened file ("a@b@name" becomes a/b/name) in folder into its sub-folders.
 void UnpackFlattenedFiles(const char* folder);
 // One flattened file of folder; false when the name has no '@', would leave folder, or the

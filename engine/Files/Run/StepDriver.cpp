@@ -4,7 +4,9 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
+#include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/IO/IOStep.h"
+#include "engine/Files/IO/Window.h"
 #include "engine/Files/Networking/NetworkStep.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
@@ -13,8 +15,8 @@
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Steam/SteamStep.h"
 #include "engine/Files/Support/PlatformTick.h"
@@ -26,7 +28,6 @@ int64_t g_StepDelta = 0;
 int32_t g_StepCounter = 0;
 uint64_t g_MovementStepCounter = 0;
 bool g_DrawingEnabled = true;
-bool g_MainWindowActive = true;
 
 namespace {
 

@@ -41,9 +41,6 @@ extern int64_t g_StepDelta;      // µs between the last two step starts (delta_
 extern int32_t g_StepCounter;    // completed steps of the current room
 extern uint64_t g_MovementStepCounter;
 extern bool g_DrawingEnabled;
-// Whether the main window has the focus; the window layer keeps it. With the freeze option a
-// step ends after input while it is false.
-extern bool g_MainWindowActive;
 
 void DoAStep();
 

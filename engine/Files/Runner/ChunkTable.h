@@ -1,7 +1,8 @@
 // The chunk kinds the loader knows: for each tag, who reads it in the pre-pass and in the
 // dispatch, what is reset before the dispatch, and whether its payload is kept for readers to
-// come. A tag without a row is unknown and fails the load. A new chunk kind is one row in
-// ChunkTable.cpp.
+// come. A tag without a row is unknown and fails the load. A new chunk kind is one row in the
+// table, engine/Files/Run/ChunkTable.cpp: it names every area's reader, so it sits above them
+// all, and this header is what the loader sees of it.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,5 @@ struct ChunkKind {
 const ChunkKind* ChunkTable_Find(uint32_t tag);
 // Every row's reset, in table order.
 void ChunkTable_ResetReaders();
+// Every area whose records point into the image lets go of them, before the image is freed.
+void ChunkTable_ReleaseReaders();

@@ -2,24 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFileChunks.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
 GameHeader g_GameHeader;
-bool g_LayerRuntime = false;
 LoadedGameFile g_LoadedFile;
 
 namespace {
@@ -381,7 +381,10 @@ bool DataFile_ReadCode(CChunkReader& r) {
     if (!r.Ok()) return false;
     g_LoadedFile.codeList = r.Payload().Data() + 4;
     g_LoadedFile.codeCount = static_cast<int32_t>(entries.Count());
-    return GameLink_BindLoadedCode();
+    // The compiled bodies of the loaded file's code entries, bound by their names.
+    std::vector<const char*> names(entries.Count());
+    for (size_t i = 0; i < names.size(); ++i) names[i] = DataFile_CodeName(static_cast<int32_t>(i));
+    return GameLink_BindCode(names.data(), static_cast<int32_t>(names.size()));
 }
 
 // Entries of 12 bytes {name, occurrence count, first occurrence}: from version 15 counted and

@@ -14,6 +14,19 @@
 extern char* g_GameFile;
 extern char* g_LaunchingGameFile;
 
+// The executable's path and the game's folder (with a trailing separator); cached, never
+// freed by callers.
+const char* Platform_GetExecutablePath();
+const char* Platform_GetGameDirectory();
+// The game's save folder with a trailing separator: <data home>/<project name>/, where the
+// data home is $XDG_DATA_HOME or ~/.local/share; "" for a game without a project name or
+// when neither is set. Cached until a relaunch; the folder is not created here.
+const char* Platform_GetSavePrePend();
+// Forget the cached folders: the game's when the game file goes, the save folder when
+// another game is to be launched.
+void Platform_ForgetGameDirectory();
+void Platform_ForgetSavePrePend();
+
 // Finds the game file, reads options.ini and the debug-information file beside it, and reads
 // the data file into memory (from the link record's embedded image when it has one).
 void RunnerLoadGame();

@@ -41,10 +41,6 @@ struct GameHeader {
 };
 extern GameHeader g_GameHeader;
 
-// The newer runtime (header major version 2 or more): layers, cameras and the newer behaviour of
-// instances and rooms.
-extern bool g_LayerRuntime;
-
 // Room index n of the play order; -1 outside it.
 int32_t GameHeader_RoomOrder(int32_t n);
 

@@ -2,28 +2,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Host/System/HostFile.h"
 
 #include "engine/Files/Base/IniFile.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/FatalExit.h"
-#include "engine/Files/Function/GameFunctions.h"
-#include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Room/RoomTable.h"
-#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
+#include "engine/Host/System/HostProcess.h"
+#include "engine/Host/System/HostSystem.h"
 #include "engine/Platform/MemoryManager.h"
 
 char* g_GameFile = nullptr;
 char* g_LaunchingGameFile = nullptr;
 
 namespace {
+
+char* g_gameDirectory = nullptr;
+char* g_savePrePend = nullptr;
 
 constexpr const char* kWadTag = "WAD file";
 constexpr const char* kTextTag = "Files/Runner/LoadGame";
@@ -65,11 +67,7 @@ uint8_t* ReadWholeFile(const char* path, size_t* size) {
 // Ends the process with exit code 1 (the game, when another game launched this run).
 void ExitLoad() {
     g_ExitCode = 1;
-    if (g_LaunchedFromGame) {
-        F_GameEnd_Direct(0, nullptr);
-    } else {
-        FatalExit_Exit(1);
-    }
+    FatalExit_EndRun(1);
 }
 
 // game file with everything from its last separator replaced by name ("/options.ini").
@@ -161,6 +159,47 @@ void DataFile_SetImage(const uint8_t* image, size_t size) {
     g_LoadedFile.imageSize = size;
 }
 
+const char* Platform_GetExecutablePath() { return HostSystem_ExecutablePath(); }
+
+const char* Platform_GetGameDirectory() {
+    if (!g_gameDirectory && g_GameFile) g_gameDirectory = Beside(g_GameFile, "/");
+    return g_gameDirectory ? g_gameDirectory : "";
+}
+
+const char* Platform_GetSavePrePend() {
+    if (g_savePrePend) return g_savePrePend;
+    const char* project = g_GameHeader.projectName;
+    if (!project || !*project) return "";
+    // Roaming and local application data are one folder here.
+    const char* dataHome = HostSystem_GetEnvironment("XDG_DATA_HOME");
+    const char* home = HostSystem_GetEnvironment("HOME");
+    const char* base = nullptr;
+    const char* below = "";
+    if (dataHome && *dataHome) {
+        base = dataHome;
+    } else if (home && *home) {
+        base = home;
+        below = "/.local/share";
+    } else {
+        return "";
+    }
+    const size_t size = std::strlen(base) + std::strlen(below) + std::strlen(project) + 3;
+    g_savePrePend = static_cast<char*>(MemoryManager_Alloc(size, kTextTag, __LINE__, false));
+    std::snprintf(g_savePrePend, size, "%s%s/%s/", base, below, project);
+    g_DebugConsole->Output("SavePrePend = %s\n", g_savePrePend);
+    return g_savePrePend;
+}
+
+void Platform_ForgetGameDirectory() {
+    MemoryManager_Free(g_gameDirectory);
+    g_gameDirectory = nullptr;
+}
+
+void Platform_ForgetSavePrePend() {
+    MemoryManager_Free(g_savePrePend);
+    g_savePrePend = nullptr;
+}
+
 void RunnerLoadGame() {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", g_GameFile ? g_GameFile : "");
     GameLinkRecord* link = g_GameLink;
@@ -229,11 +268,7 @@ bool LoadGameData() {
 }
 
 void FreeGameData() {
-    // The room table points into the image.
-    Room_FreeAll();
-    // So do the sprites, the texture pages, groups and embedded images.
-    Sprite_Shutdown();
-    TextureTable_ResetChunks();
+    ChunkTable_ReleaseReaders();
     LoadedGameFile& f = g_LoadedFile;
     MemoryManager_Free(f.image);
     MemoryManager_Free(f.debugImage);

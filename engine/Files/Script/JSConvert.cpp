@@ -1,4 +1,4 @@
-#include "engine/Files/Script/JSConvert.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,7 +17,7 @@ double TextNaN() {
     return d;
 }
 
-// This library sits below the value library, so the result is written field by field.
+// The result is fresh, so it is written field by field with nothing to release.
 void StoreNumber(ScriptValue* result, double d) {
     result->real = d;
     result->flags = 0;

@@ -1,4 +1,4 @@
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"

@@ -1,32 +1,19 @@
 // Sprites: the table of image resources by index and name (read from the SPRT chunk or made at
 // run time), their frames on texture pages or run-time textures, and every way of drawing one.
-// What instances need for motion and collision is answered through a replaceable look-up that
-// the table backs by default.
+// What instances need for motion and collision (SpriteCollisionInfo) is answered through a
+// replaceable look-up that the table backs by default.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/Files/Code/CodeHooks.h"
 
 struct TexturePageEntry;
 class CBitmap32;
 class CChunkReader;
 class CChunkRecord;
 class CInstance;
-
-enum SpriteCollisionKind : int32_t {
-    SPRITE_COLLISION_RECTANGLE = 0,
-    SPRITE_COLLISION_PRECISE = 1,
-    SPRITE_COLLISION_ROTATED_BOX = 2,
-};
-
-struct SpriteCollisionInfo {
-    int32_t frameCount;
-    int32_t collisionKind;  // SpriteCollisionKind; any other value tests the rectangle
-    bool skeletal;
-    int32_t bboxLeft, bboxTop, bboxRight, bboxBottom;  // inclusive frame pixels
-    int32_t originX, originY;
-    int32_t width, height;  // frame size in pixels
-};
 
 // Fills *out and returns true when the index names a sprite.
 using SpriteCollisionLookup = bool (*)(int32_t spriteIndex, SpriteCollisionInfo* out);

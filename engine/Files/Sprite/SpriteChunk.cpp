@@ -1,7 +1,7 @@
 // One record of the SPRT chunk.
 #include "engine/Files/Graphics/Image/TextureTable.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
-#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -5,9 +5,9 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
-#include "engine/Files/Graphics/Room/Camera.h"
-#include "engine/Files/Graphics/Room/View.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Graphics/View/Camera.h"
+#include "engine/Files/Graphics/View/View.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Platform/NumberConvert.h"
 

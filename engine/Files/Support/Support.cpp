@@ -505,6 +505,20 @@ uint32_t NextPowerOfTwo(uint32_t value) {
 void Text_SetVersion2(bool version2) { g_version2.store(version2); }
 bool Text_IsVersion2() { return g_version2.load(); }
 
+int Text_CompareNoCase(const char* a, const char* b) { return Text_CompareNoCaseN(a, b, SIZE_MAX); }
+
+int Text_CompareNoCaseN(const char* a, const char* b, size_t n) {
+    const auto lower = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const int difference = lower(a[i]) - lower(b[i]);
+        if (difference != 0 || a[i] == '\0') return difference;
+    }
+    return 0;
+}
+
 int Text_ConvertHashNewlines(char* text) {
     if (!text) return 0;
     auto* read = reinterpret_cast<unsigned char*>(text);

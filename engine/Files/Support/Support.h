@@ -89,6 +89,10 @@ int Text_ConvertHashNewlines(char* text);  // edits in place, returns the charac
 // The header's version-2 flag decides whether '#' still means a line break.
 void Text_SetVersion2(bool version2);
 bool Text_IsVersion2();
+// Compare as the C locale does, ignoring the case of ASCII letters: 0 when equal, else the
+// difference of the first lowered bytes that differ (the N form looks at most n bytes).
+int Text_CompareNoCase(const char* a, const char* b);
+int Text_CompareNoCaseN(const char* a, const char* b, size_t n);
 
 // ---- CRC-32 and Base64 ----------------------------------------------------------------------
 uint32_t CRC32_Calc(const void* bytes, size_t length);  // no final inversion

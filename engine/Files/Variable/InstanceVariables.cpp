@@ -5,7 +5,7 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Variable/BuiltinValueRead.h"
 #include "engine/Platform/NumberConvert.h"

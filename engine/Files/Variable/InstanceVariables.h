@@ -1,6 +1,6 @@
 // The built-in variables that read and write the instance record: position and motion,
 // alarms, flags, depth, bounding box, sprite and image state, path and timeline state and the
-// layer. Each getter and setter follows the table's contract (BuiltinVariables.h); self is
+// layer. Each getter and setter follows the table's contract (BuiltinVarTable.h); self is
 // the instance the access is made on. A null self (an access made on something that is no
 // instance) reads nothing and writes nothing, and both answer false.
 #pragma once

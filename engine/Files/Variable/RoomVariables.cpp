@@ -2,11 +2,10 @@
 
 #include "engine/Files/Background/Background.h"
 #include "engine/Files/Code/Error/Error.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
-#include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Variable/BuiltinValueRead.h"
 #include "engine/Files/Variable/BuiltinVariables.h"

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +175,22 @@ void HostSystem_Detach(int64_t process) {
     } catch (const std::system_error&) {
         // No thread for the reaper: collect it now if it has already ended.
         HostSystem_HasExited(process);
+    }
+}
+
+void HostSystem_SetThreadPriority(uintptr_t thread, int priority) {
+    const auto handle = static_cast<pthread_t>(thread);
+    sched_param param{};
+    switch (priority) {
+        case 0:
+            pthread_setschedparam(handle, SCHED_BATCH, &param);
+            break;
+        case 2:
+            param.sched_priority = sched_get_priority_max(SCHED_RR);
+            pthread_setschedparam(handle, SCHED_RR, &param);
+            break;
+        default:
+            break;
     }
 }
 

@@ -46,6 +46,11 @@ bool HostSystem_HasExited(int64_t process);
 // Lets the process run on by itself; it is reaped when it ends.
 void HostSystem_Detach(int64_t process);
 
+// Asks for a scheduling priority for a running thread (its std::thread native handle): 0 below
+// normal, 2 time-critical, anything else leaves it as it is. Without privileges the system only
+// lets a thread lower its priority; a refused request leaves the default.
+void HostSystem_SetThreadPriority(uintptr_t thread, int priority);
+
 // Stops in an attached debugger (SIGTRAP); nothing when no debugger is attached, where the
 // signal would end the process.
 void HostSystem_DebugBreak();

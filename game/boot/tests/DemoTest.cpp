@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "game/boot/Game.h"
 #include "tools/datafile/Manifest.h"
 

@@ -2,13 +2,10 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/CodeHooks.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Error/Console.h"
-#include "engine/Files/Extension/Extension.h"
-#include "engine/Files/Function/MathFunctions.h"
-#include "engine/Files/Graphics/Device/VertexFormat.h"
-#include "engine/Files/IO/InputBuiltins.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
 BuiltinFunctionEntry* g_RunningBuiltin = nullptr;
@@ -24,50 +21,6 @@ int32_t g_count = 0;
 int32_t g_capacity = 0;
 // Each name's first entry: later entries of a name never shadow it.
 NameMap* g_names = nullptr;
-
-using BuiltinRegistrar = void (*)();
-
-// One registration step: the step name written before it (null: none) and the family's
-// registrar. A family that does not exist yet has a null registrar; its step name is still
-// written, so the log keeps its shape as families arrive. A family plugs in by listing its
-// built-ins in a table (BuiltinFamily.h), declaring its Init<Family>Functions in its own area's
-// header and naming it in its entry here.
-struct RegistrationStep {
-    const char* stepName;
-    BuiltinRegistrar registrar;
-};
-
-// The order fixes every built-in's registry index.
-const RegistrationStep kTSLSteps[] = {
-    {"HighScore..", nullptr},   // high-score table set-up; registers nothing
-    {"Game..", nullptr},        // InitGameFunctions
-    {"Math..", InitMathFunctions},
-    {"Graphic..", nullptr},     // InitGraphicsFunctions
-    {"Action..", nullptr},      // InitActionFunctions
-    {"File..", nullptr},        // InitFileFunctions
-    {"Resource..", nullptr},    // InitResourceFunctions
-    {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
-    {"3D..", nullptr},          // InitD3DFunctions
-    {"Particle..", nullptr},    // InitParticleFunctions
-    {"Misc..", Window_RegisterEventExternalFunctions},  // InitEventExternalFunctions
-    {"DS..", nullptr},          // InitDataStructureFunctions
-    {"Sound..", nullptr},       // InitSoundFunctions
-    {"Physics..", nullptr},     // InitPhysicsFunctions
-    {"Gamepad..", InitGamepadFunctions},
-    {"Buffers..", nullptr},     // InitBufferFunctions
-    {nullptr, nullptr},         // InitVertexBufferFunctions
-    {"Networking..", nullptr},  // InitNetworkFunctions
-    {"Shaders..", nullptr},     // InitShaderFunctions
-    {nullptr, InitVertexFormatFunctions},
-    {nullptr, nullptr},         // InitSteamFunctions
-    {nullptr, nullptr},         // InitPushFunctions
-    {"Quorrin..", IO_RegisterPlatformInputFunctions},  // InitPlatformFunctions
-    {nullptr, nullptr},         // InitLiveTileFunctions
-    {nullptr, nullptr},         // InitLayerFunctions
-};
-
-// The camera family (InitCameraFunctions' registrations); null until cameras exist.
-const BuiltinRegistrar kCameraRegistrar = nullptr;
 
 void Grow() {
     const int32_t capacity = g_capacity + kRegistryGrowth;
@@ -134,7 +87,7 @@ bool Code_FindFunction(const char* name, int32_t* id) {
         *id = CALL_ID_SCRIPT_BASE + script;
         return true;
     }
-    if (const int32_t extension = Extension_FindFunction(name); extension >= 0) {
+    if (const int32_t extension = g_CodeHooks.findExtensionFunction(name); extension >= 0) {
         *id = CALL_ID_EXTENSION_BASE + extension;
         return true;
     }
@@ -146,13 +99,10 @@ bool Code_FindFunction(const char* name, int32_t* id) {
 }
 
 void InitTSLFunctions() {
-    for (const RegistrationStep& step : kTSLSteps) {
+    for (int32_t i = 0; i < g_CodeHooks.familyStepCount; ++i) {
+        const BuiltinFamilyStep& step = g_CodeHooks.familySteps[i];
         if (step.stepName) g_DebugConsole->Output("%s", step.stepName);
         if (step.registrar) step.registrar();
     }
     g_DebugConsole->Output("Fini\n");
-}
-
-void InitCameraFunctions() {
-    if (kCameraRegistrar) kCameraRegistrar();
 }

@@ -45,8 +45,16 @@ void Builtin_Shutdown();
 // the first built-in with that name. -1 and false when nothing has the name.
 bool Code_FindFunction(const char* name, int32_t* id);
 
-// Registers every built-in family in its fixed order, writing each step's name to the debug
-// console. Called when the data file's header is read.
+// One step of registering the built-in families: the name written to the debug console before
+// it (null: none) and the family's registrar (null: a family that does not exist yet, whose
+// step name is still written, so the log keeps its shape as families arrive). The order of
+// the steps fixes every built-in's registry index; the table that names every family sits
+// above them all and is handed over at start-up (CodeHooks.h).
+struct BuiltinFamilyStep {
+    const char* stepName;
+    void (*registrar)();
+};
+
+// Runs the family steps in their order, then writes "Fini". Called when the data file's header
+// is read.
 void InitTSLFunctions();
-// The camera built-ins, registered first of all at start-up.
-void InitCameraFunctions();

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Error.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Platform/MemoryManager.h"
 
 CodeTable g_CodeTable = {nullptr, 0, 0};

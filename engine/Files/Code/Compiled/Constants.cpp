@@ -2,12 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Script/Script.h"
-#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -230,24 +228,6 @@ const NamedConstant kEngineConstants[] = {
 using ConstantRegistrar = void (*)();
 const ConstantRegistrar kPlatformConstants = nullptr;
 
-// Resource look-ups by name in the order names resolve: sprite, legacy sound, object, audio
-// sound, background, path, font, timeline, script, room, shader. A null entry is a resource
-// kind that does not exist yet.
-using ResourceFinder = int32_t (*)(const char* name);
-const ResourceFinder kResourceFinders[] = {
-    Sprite_Find,
-    nullptr,      // Sound_Find
-    nullptr,      // Object_Find
-    nullptr,      // Audio_Find
-    nullptr,      // Background_Find
-    nullptr,      // Path_Find
-    nullptr,      // Font_Find
-    nullptr,      // TimeLine_Find
-    Script_Find,
-    nullptr,      // Room_Find
-    nullptr,      // Shader_Find
-};
-
 bool IsBlank(char c) { return static_cast<signed char>(c) <= 32; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -318,7 +298,7 @@ bool Code_Constant_Prepare(const char* const* names, const char* const* values, 
 ScriptValue* Code_Constant_Find(const char* name) {
     if (!name) return nullptr;
     for (int32_t i = g_ConstantTable.count - 1; i >= 0; --i) {
-        if (strcasecmp(g_ConstantTable.names[i], name) == 0) return &g_ConstantTable.values[i];
+        if (Text_CompareNoCase(g_ConstantTable.names[i], name) == 0) return &g_ConstantTable.values[i];
     }
     return nullptr;
 }
@@ -327,7 +307,8 @@ bool Code_Constant_Resolve(const char* name, ScriptValue* result) {
     ScriptValue_FreeAndReset(result);
     ScriptValue_SetReal(result, -1);
     if (!name) return false;
-    for (ResourceFinder find : kResourceFinders) {
+    for (int32_t i = 0; i < g_CodeHooks.resourceFinderCount; ++i) {
+        const ResourceFinder find = g_CodeHooks.resourceFinders[i];
         if (!find) continue;
         const int32_t index = find(name);
         if (index >= 0) {

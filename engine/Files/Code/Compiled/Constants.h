@@ -27,8 +27,9 @@ bool Code_Constant_AddOption(const char* name, const char* value);
 bool Code_Constant_Prepare(const char* const* names, const char* const* values, int32_t count);
 // The value of the latest constant whose name matches without regard to case, or null.
 ScriptValue* Code_Constant_Find(const char* name);
-// A resource index, else the latest constant of exactly this name, into result (true); the
-// number -1 and false when neither exists.
+// A resource index (of the kinds start-up names, CodeHooks.h, in their order), else the latest
+// constant of exactly this name, into result (true); the number -1 and false when neither
+// exists.
 bool Code_Constant_Resolve(const char* name, ScriptValue* result);
 // Releases every name and value; the table is empty afterwards.
 void Code_Constant_Clear();

@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Code/Compiled/BuiltinRows.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Object/Object.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -96,7 +94,7 @@ void Variable_GetOrReport(int32_t target, int32_t variable, int32_t arrayIndex, 
         Error_Raise("Variable Index [%d,%d] out of range [%d,%d] - %d.%d(%d,%d)", e.row, e.column, e.rowCount,
                     e.rowLength, target, variable, variable, arrayIndex);
     } else if (g_VariableInstanceNotFound) {
-        Error_Raise("Unable to find any instance for object index '%d' name '%s'", target, Object_GetName(target));
+        Error_Raise("Unable to find any instance for object index '%d' name '%s'", target, Error_ObjectName(target));
     } else {
         // Self (-1) would name the interpreter frame's self here; bytecode never runs.
         Error_Raise("Variable Get %d (%d, %d)", target, variable, arrayIndex);
@@ -142,12 +140,3 @@ const BuiltinRow kCallstackRows[] = {
 void InitCallstackFunctions() { Builtin_RegisterRows(kCallstackRows); }
 
 const char* VM_CallstackText() { return ""; }
-
-int32_t Buffer_WriteU64Parts(IBuffer* buffer, uint32_t low, uint32_t high) {
-    return Buffer_WriteU64(buffer, static_cast<uint64_t>(high) << 32 | low);
-}
-
-int32_t Buffer_WriteU64(IBuffer* buffer, uint64_t value) {
-    ScriptValue_SetInt64(&buffer->scratch, static_cast<int64_t>(value));
-    return buffer->Write(BUFFER_U64, &buffer->scratch);
-}

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class CInstance;
-class IBuffer;
 struct CallstackRecord;
 struct ScriptValue;
 
@@ -39,7 +38,3 @@ void InitCallstackFunctions();
 
 // The call-stack text of new error objects: always empty.
 const char* VM_CallstackText();
-
-// Write one unsigned 64-bit item (buffer type 12); the buffer's Write result.
-int32_t Buffer_WriteU64Parts(IBuffer* buffer, uint32_t low, uint32_t high);
-int32_t Buffer_WriteU64(IBuffer* buffer, uint64_t value);

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Object/RobinHood.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Script/Script.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
 
 NameList GlobalNameList = {0, nullptr, 0};

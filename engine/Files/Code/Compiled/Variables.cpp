@@ -1,23 +1,20 @@
 #include "engine/Files/Code/Compiled/Variables.h"
 
-#include "engine/Files/Buffer/IBuffer.h"
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Code/Object/TargetWalk.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Code/Value/ValueState.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Object/Object.h"
-#include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/JSObject.h"
-#include "engine/Files/Variable/BuiltinVariables.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -38,10 +35,6 @@ void MakeUnset(ScriptValue* v) {
     v->kind = VALUE_UNSET;
 }
 
-bool IsActive(const CInstance* instance) {
-    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
-}
-
 // Built-in getters and setters take an instance; any other object reaches them as null.
 CInstance* AsInstance(ZQObjectBase* object) {
     return object && object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
@@ -56,79 +49,13 @@ ScriptValue* ExistingCell(ZQObjectBase* object, int32_t n) {
     return object->FindSlotCell(n);
 }
 
-// Whether the instance is of the object or of one of its descendants.
-bool IsOfObject(const CInstance* instance, int32_t objectIndex) {
-    if (instance->object_index == objectIndex) return true;
-    const CObjectResource* object = Object_GetByIndex(instance->object_index);
-    return object && object->IsDescendantOf(objectIndex);
-}
-
-CInstance* FirstActive(const RoomInstanceList* list) {
-    for (CInstance* i = list->first; i; i = i->roomNext)
-        if (IsActive(i)) return i;
-    return nullptr;
-}
-
-CInstance* FirstActiveOfObject(const CObjectResource* object) {
-    if (!object) return nullptr;
-    for (const ObjectInstanceNode* node = object->instancesRecursive.head; node; node = node->next)
-        if (node->instance && IsActive(node->instance)) return node->instance;
-    return nullptr;
-}
-
-template <class Match>
-CInstance* FirstPending(const InstanceChangeList& list, Match match) {
-    for (int32_t i = 0; i < list.count; ++i)
-        if (IsActive(list.items[i]) && match(list.items[i])) return list.items[i];
-    return nullptr;
-}
-
-CInstance* FindLiveInstance(int32_t id) {
-    CInstance* instance = Instance_FindById(id);
-    return instance && !(instance->instanceFlags & INSTANCE_FLAG_DESTROYED) ? instance : nullptr;
-}
-
-// Calls visit for every active instance of the room; false when there was none.
-template <class Visit>
-bool ForEachActiveInRoom(Visit visit) {
-    bool any = false;
-    for (CInstance* i = CurrentRoom ? CurrentRoom->active.first : nullptr; i;) {
-        CInstance* next = i->roomNext;
-        if (IsActive(i)) {
-            visit(i);
-            any = true;
-        }
-        i = next;
-    }
-    return any;
-}
-
-template <class Visit>
-bool ForEachActiveOfObject(const CObjectResource* object, Visit visit) {
-    bool any = false;
-    for (const ObjectInstanceNode* node = object ? object->instancesRecursive.head : nullptr; node;) {
-        const ObjectInstanceNode* next = node->next;
-        if (node->instance && IsActive(node->instance)) {
-            visit(node->instance);
-            any = true;
-        }
-        node = next;
-    }
-    return any;
-}
-
-template <class Match, class Visit>
-bool ForEachActivePending(const InstanceChangeList& list, Match match, Visit visit) {
-    bool any = false;
-    for (int32_t i = 0; i < list.count; ++i) {
-        CInstance* instance = list.items[i];
-        if (IsActive(instance) && match(instance)) {
-            visit(instance);
-            any = true;
-        }
-    }
-    return any;
-}
+// Variable access by target: a live instance by id (deactivated ones too), and for an object
+// its active instances, then those of it or a descendant waiting in the change lists.
+constexpr uint32_t kValueTarget = TARGET_ID_LIVE | TARGET_CHANGED | TARGET_ADDED | TARGET_PENDING_DESCENDANTS;
+// Slot access by target: as above, but the change lists only give instances of exactly the
+// object, and a write reaches none of the added ones.
+constexpr uint32_t kSlotReadTarget = TARGET_ID_LIVE | TARGET_CHANGED | TARGET_ADDED;
+constexpr uint32_t kSlotWriteTarget = TARGET_ID_LIVE | TARGET_CHANGED;
 
 // An unset global or scope variable named like a built-in function reads as a method that
 // calls it. Names of scripts and extension functions give nothing: no entry of the registry
@@ -194,17 +121,7 @@ bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const 
 
 bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptValue* result) {
     g_VariableInstanceNotFound = false;
-    CInstance* instance = nullptr;
-    if (target == TARGET_ALL) {
-        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        instance = FindLiveInstance(target);
-    } else if (target >= 0) {
-        instance = FirstActiveOfObject(Object_GetByIndex(target));
-        auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
-        if (!instance) instance = FirstPending(ObjectChangedInstances, ofTarget);
-        if (!instance) instance = FirstPending(AddedInstances, ofTarget);
-    }
+    CInstance* instance = Target_First<kValueTarget>(target);
     if (!instance) {
         g_VariableInstanceNotFound = true;
         MakeUnset(result);
@@ -214,43 +131,26 @@ bool Variable_ReadTarget(int32_t target, int32_t id, int32_t arrayIndex, ScriptV
 }
 
 bool Variable_WriteTarget(int32_t target, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
+    if (target < 0 && target != TARGET_ALL) return false;
     bool written = false;
-    auto write = [&](CInstance* i) { written = Variable_Write(i, id, arrayIndex, value); };
-    if (target == TARGET_ALL) {
-        if (!ForEachActiveInRoom(write)) Error_Raise(kNoInstance, TARGET_ALL);
-        return written;
-    }
-    if (target < 0) return false;
-    if (target >= TARGET_INSTANCE_ID_BASE) {
-        CInstance* instance = FindLiveInstance(target);
-        if (!instance) {
+    const int32_t count = Target_Walk<kValueTarget>(target, nullptr, nullptr, [&](CInstance* i) {
+        written = Variable_Write(i, id, arrayIndex, value);
+        return true;
+    });
+    if (count == 0) {
+        if (target == TARGET_ALL || target >= TARGET_INSTANCE_ID_BASE) {
             Error_Raise(kNoInstance, target);
-            return false;
+        } else {
+            const char* name = g_CodeHooks.objectName(target);
+            Error_Raise(kNoInstanceNamed, target, name ? name : "(null)");
         }
-        return Variable_Write(instance, id, arrayIndex, value);
     }
-    const CObjectResource* object = Object_GetByIndex(target);
-    auto ofTarget = [target](const CInstance* i) { return IsOfObject(i, target); };
-    bool any = ForEachActiveOfObject(object, write);
-    any |= ForEachActivePending(ObjectChangedInstances, ofTarget, write);
-    any |= ForEachActivePending(AddedInstances, ofTarget, write);
-    if (!any) Error_Raise(kNoInstanceNamed, target, object && object->name ? object->name : "(null)");
     return written;
 }
 
 bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, ScriptValue* result) {
     if (slot < 0) return false;
-    CInstance* instance = nullptr;
-    if (target == TARGET_ALL) {
-        instance = CurrentRoom ? FirstActive(&CurrentRoom->active) : nullptr;
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        instance = FindLiveInstance(target);
-    } else if (target >= 0) {
-        instance = FirstActiveOfObject(Object_GetByIndex(target));
-        auto exactly = [target](const CInstance* i) { return i->object_index == target; };
-        if (!instance) instance = FirstPending(ObjectChangedInstances, exactly);
-        if (!instance) instance = FirstPending(AddedInstances, exactly);
-    }
+    CInstance* instance = Target_First<kSlotReadTarget>(target);
     if (!instance) return false;
     ScriptValue_GetIndexed(result, instance->SlotAt(slot), arrayIndex);
     return true;
@@ -258,16 +158,10 @@ bool Variable_ReadSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, S
 
 bool Variable_WriteSlotTarget(int32_t target, int32_t slot, int32_t arrayIndex, const ScriptValue* value) {
     if (slot < 0 || (target < 0 && target != TARGET_ALL)) return false;
-    auto write = [&](CInstance* i) { ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex); };
-    if (target == TARGET_ALL) {
-        ForEachActiveInRoom(write);
-    } else if (target >= TARGET_INSTANCE_ID_BASE) {
-        if (CInstance* instance = FindLiveInstance(target)) write(instance);
-    } else {
-        ForEachActiveOfObject(Object_GetByIndex(target), write);
-        ForEachActivePending(ObjectChangedInstances, [target](const CInstance* i) { return i->object_index == target; },
-                             write);
-    }
+    Target_Walk<kSlotWriteTarget>(target, nullptr, nullptr, [&](CInstance* i) {
+        ScriptValue_SetIndexed(i->SlotAt(slot), value, arrayIndex);
+        return true;
+    });
     return true;
 }
 
@@ -391,96 +285,6 @@ void GlobalVarFlags_Free() {
 }
 
 int32_t Globals_Count() { return g_GlobalObject && g_GlobalVariableCount > 0 ? g_GlobalVariableCount : 0; }
-
-bool Globals_SaveState(IBuffer* buffer) {
-    const int32_t count = Globals_Count();
-    bool ok = Buffer_WriteInt32(buffer, count) == 0;
-    ScriptValue unset;
-    ScriptValue_InitUnset(&unset);
-    for (int32_t i = 0; i < count; ++i) {
-        const ScriptValue* cell = ExistingCell(g_GlobalObject, i);
-        ok &= ScriptValue_SaveState(cell ? cell : &unset, buffer);
-    }
-    ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.length) == 0;
-    for (int32_t i = 0; i < GlobalVarFlags.length; ++i) ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.bytes[i]) == 0;
-    return ok;
-}
-
-namespace {
-
-bool ReadInt32(IBuffer* buffer, int32_t* out) {
-    ScriptValue item;
-    if (buffer->Read(BUFFER_S32, &item) != 0) return false;
-    *out = item.Kind() == VALUE_INT32 ? item.i32 : Number_TruncToInt32(item.real);
-    return true;
-}
-
-int64_t BytesLeft(const IBuffer* buffer) {
-    return buffer->position < buffer->size ? static_cast<int64_t>(buffer->size) - buffer->position : 0;
-}
-
-// What a load read before it is applied, so that a corrupt save changes nothing.
-struct LoadedGlobals {
-    ScriptValue* values = nullptr;
-    int32_t count = 0;
-    uint8_t* flags = nullptr;
-    ~LoadedGlobals() {
-        for (int32_t i = 0; i < count; ++i) ScriptValue_Free(&values[i]);
-        MemoryManager_Free(values);
-        MemoryManager_Free(flags);
-    }
-};
-
-bool Corrupt() {
-    g_DebugConsole->Output("Globals_LoadState: the saved globals are incomplete or corrupt\n");
-    return false;
-}
-
-}  // namespace
-
-bool Globals_LoadState(IBuffer* buffer) {
-    int32_t stored;
-    if (!ReadInt32(buffer, &stored)) return Corrupt();
-    const int32_t count = Globals_Count();
-    if (stored != count) Error_Raise("Save game format has changed");
-
-    LoadedGlobals loaded;
-    if (count > 0) {
-        loaded.values = static_cast<ScriptValue*>(MEM_ALLOC_CLEAR(sizeof(ScriptValue) * static_cast<size_t>(count)));
-        if (!loaded.values) Engine_OutOfMemoryHandler(sizeof(ScriptValue) * static_cast<size_t>(count));
-    }
-    for (; loaded.count < count; ++loaded.count) {
-        ScriptValue* v = &loaded.values[loaded.count];
-        ScriptValue_InitUnset(v);
-        if (!ScriptValue_LoadState(v, buffer)) return Corrupt();
-    }
-    int32_t length;
-    if (!ReadInt32(buffer, &length) || length < 0 || length > BytesLeft(buffer) / 4) return Corrupt();
-    if (length > 0) {
-        loaded.flags = static_cast<uint8_t*>(MEM_ALLOC_CLEAR(static_cast<size_t>(length)));
-        if (!loaded.flags) Engine_OutOfMemoryHandler(static_cast<size_t>(length));
-    }
-    for (int32_t i = 0; i < length; ++i) {
-        int32_t flag;
-        if (!ReadInt32(buffer, &flag)) return Corrupt();
-        loaded.flags[i] = static_cast<uint8_t>(flag);
-    }
-
-    for (int32_t i = 0; i < count; ++i) {
-        ScriptValue* cell = g_GlobalObject->SlotAt(i);
-        ScriptValue* v = &loaded.values[i];
-        const uint32_t flags = cell->flags;
-        ScriptValue_Free(cell);
-        *cell = *v;
-        cell->flags = flags;
-        if (cell->Kind() == VALUE_ARRAY && cell->arr && cell->arr->owner == v) cell->arr->owner = cell;
-        v->kind = VALUE_UNSET;
-    }
-    MemoryManager_Free(GlobalVarFlags.bytes);
-    GlobalVarFlags = {loaded.flags, length};
-    loaded.flags = nullptr;
-    return true;
-}
 
 void Value_SetFromStoredString(ScriptValue* result, ScriptString* stored) {
     if (stored) ++stored->refCount;  // first: the result may hold the stored string itself

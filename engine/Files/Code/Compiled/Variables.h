@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-class IBuffer;
 class ZQObjectBase;
 struct ScriptString;
 struct ScriptValue;
@@ -70,15 +69,9 @@ uint8_t GlobalVarFlags_Get(int32_t id);  // 0 outside the table
 void GlobalVarFlags_Free();
 
 // The number of globals a save holds: the game's global variable count (0 without a global
-// object). Names added at run time do not change it, so saves of one program agree.
+// object). Names added at run time do not change it, so saves of one program agree
+// (Globals_SaveState, engine/Files/Buffer/ValueState.h).
 int32_t Globals_Count();
-// Writes the globals and the global flags. False when the buffer refused a write or a value
-// could not be saved whole (an array inside itself is written as an empty array).
-bool Globals_SaveState(IBuffer* buffer);
-// Reads what Globals_SaveState wrote. A different global count raises "Save game format has
-// changed" and still reads this program's globals. The bytes come from a save file: when
-// they are short or corrupt, false is returned and no global or flag is changed.
-bool Globals_LoadState(IBuffer* buffer);
 
 // Makes result a string value sharing the stored string (one more reference).
 void Value_SetFromStoredString(ScriptValue* result, ScriptString* stored);

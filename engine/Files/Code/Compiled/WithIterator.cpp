@@ -1,19 +1,17 @@
 #include "engine/Files/Code/Compiled/WithIterator.h"
 
-#include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Object/Object.h"
-#include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/TargetWalk.h"
 #include "engine/Platform/MemoryManager.h"
 
 WithSet g_WithSet = {nullptr, nullptr, 0, 0};
 
 namespace {
 
-bool IsActive(const CInstance* instance) {
-    return (instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) == 0;
-}
+// A with-loop visits active instances; an object's are joined by those of exactly the object
+// waiting in the change lists, and an index that names no object visits nothing.
+constexpr uint32_t kWithTarget = TARGET_KNOWN_OBJECT | TARGET_CHANGED | TARGET_ADDED;
 
 InstanceLink* LinkOf(CInstance* instance) { return &instance->links[INSTANCE_WITHSET_LINK]; }
 
@@ -57,14 +55,6 @@ int32_t Start(WithIterator* it, CInstance** self, CInstance** other, int32_t cou
     return count;
 }
 
-void CollectPending(const InstanceChangeList& list, const CObjectResource* object) {
-    if (!object) return;
-    for (int32_t i = 0; i < list.count; ++i) {  // the count is read again after each add
-        CInstance* instance = list.items[i];
-        if (instance->object_index == object->index && IsActive(instance)) WithSet_Add(instance);
-    }
-}
-
 }  // namespace
 
 bool WithSet_AddCheck(CInstance* instance) {
@@ -83,10 +73,6 @@ bool WithSet_AddCheck(CInstance* instance) {
 
 void WithSet_Add(CInstance* instance) { WithSet_AddCheck(instance); }
 
-void WithSet_CollectPending(const CObjectResource* object) { CollectPending(ObjectChangedInstances, object); }
-
-void WithSet_CollectPending2(const CObjectResource* object) { CollectPending(AddedInstances, object); }
-
 int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other, int32_t target) {
     it->savedSelf = *self;
     it->savedOther = *other;
@@ -99,18 +85,16 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
         case TARGET_OTHER:
             return Single(it, self, other, it->savedOther, it->savedSelf);
         case TARGET_ALL: {
-            int32_t count = 0;
-            const RoomInstanceList* list = CurrentRoom ? &CurrentRoom->active : nullptr;
-            for (CInstance* i = list ? list->first : nullptr; i; i = i->roomNext) count += IsActive(i);
+            const int32_t count = Target_Walk<kWithTarget>(TARGET_ALL, nullptr, nullptr, [](CInstance*) { return true; });
             if (count == 0) return 0;
             it->array = NewArray(count);
             CInstance* previous = nullptr;
             int32_t k = 0;
-            for (CInstance* i = list->first; i; i = i->roomNext) {
-                if (!IsActive(i)) continue;
+            Target_Walk<kWithTarget>(TARGET_ALL, nullptr, nullptr, [&](CInstance* i) {
                 it->array[k++] = previous;
                 previous = i;
-            }
+                return true;
+            });
             return Start(it, self, other, count, previous);
         }
         case TARGET_NOONE:
@@ -121,8 +105,8 @@ int32_t WithIterator_Begin(WithIterator* it, CInstance** self, CInstance** other
             break;
     }
     if (target >= TARGET_INSTANCE_ID_BASE) {
-        CInstance* instance = Instance_FindById(target);
-        if (!instance || !IsActive(instance)) return 0;
+        CInstance* instance = Target_First<kWithTarget>(target);
+        if (!instance) return 0;
         return Single(it, self, other, instance, it->savedSelf);
     }
     if (target >= 0) return WithIterator_CollectObject(it, self, other, target);
@@ -134,13 +118,11 @@ int32_t WithIterator_CollectObject(WithIterator* it, CInstance** self, CInstance
     it->savedOther = *other;
     it->array = nullptr;
     it->cursor = nullptr;
-    const CObjectResource* object = Object_GetByIndex(objectIndex);
-    if (!object) return 0;
     Clear();
-    for (const ObjectInstanceNode* node = object->instancesRecursive.head; node; node = node->next)
-        if (node->instance && IsActive(node->instance)) WithSet_Add(node->instance);
-    WithSet_CollectPending(object);
-    WithSet_CollectPending2(object);
+    Target_Walk<kWithTarget>(objectIndex, nullptr, nullptr, [](CInstance* i) {
+        WithSet_Add(i);
+        return true;
+    });
     const int32_t count = g_WithSet.count;
     if (count == 0) return 0;
     it->array = NewArray(count);

@@ -9,7 +9,6 @@
 #include <cstdint>
 
 class CInstance;
-class CObjectResource;
 struct InstanceLink;
 
 struct WithIterator {
@@ -46,7 +45,3 @@ extern WithSet g_WithSet;
 void WithSet_Add(CInstance* instance);
 // As WithSet_Add; true when the instance was already in the set.
 bool WithSet_AddCheck(CInstance* instance);
-// Adds the active instances of exactly this object from the object-change list, or from the
-// added list (2).
-void WithSet_CollectPending(const CObjectResource* object);
-void WithSet_CollectPending2(const CObjectResource* object);

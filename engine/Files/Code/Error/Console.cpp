@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/Files/Code/Error/ErrorDialog.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Host/System/HostFile.h"
 #include "engine/Host/System/HostProcess.h"

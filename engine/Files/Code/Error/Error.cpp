@@ -5,19 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Function/GameFunctions.h"
-#include "engine/Files/IO/IO.h"
-#include "engine/Files/Object/Event.h"
-#include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Timeline/Timeline.h"
+#include "engine/Files/Run/State/EventContext.h"
+#include "engine/Files/Run/State/RunState.h"
 
 bool g_ErrorSuppress = false;
 bool g_ErrorSuppressed = false;
@@ -75,7 +71,7 @@ void FormatHeader(char* report, const char* message, bool fatal, int32_t action)
     switch (context.eventType) {
         case EVENT_ROOM_CREATION_CODE:
             std::snprintf(report, kReportBytes, "%sFATAL ERROR in Room Creation Code for room %s\n\n\n%s\n", prefix,
-                          Room_GetName(context.roomIndex), message);
+                          g_CodeHooks.roomName(context.roomIndex), message);
             break;
         case EVENT_SHADER_COMPILATION:
             prefix = context.fragmentShader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
@@ -84,17 +80,23 @@ void FormatHeader(char* report, const char* message, bool fatal, int32_t action)
             break;
         case EVENT_TIMELINE:
             std::snprintf(report, kReportBytes, "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s",
-                          prefix, action, context.eventSubtype, TimeLine_GetName(context.objectIndex), message);
+                          prefix, action, context.eventSubtype, g_CodeHooks.timelineName(context.objectIndex),
+                          message);
             break;
         default:
             std::snprintf(report, kReportBytes, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix,
-                          action, Event_GetDescription(context.eventType, context.eventSubtype),
-                          Object_GetName(context.objectIndex), message);
+                          action, g_CodeHooks.eventName(context.eventType, context.eventSubtype),
+                          Error_ObjectName(context.objectIndex), message);
             break;
     }
 }
 
 }  // namespace
+
+const char* Error_ObjectName(int32_t objectIndex) {
+    const char* name = g_CodeHooks.objectName(objectIndex);
+    return name ? name : "<undefined>";
+}
 
 ErrorReportHandler Error_SetReportHandler(ErrorReportHandler handler) {
     ErrorReportHandler previous = g_reportHandler;
@@ -120,11 +122,7 @@ void Error_Raise(const char* format, ...) {
         return;
     }
     Error_Report(message, true);
-    if (g_LaunchedFromGame) {
-        F_GameEnd_Direct(0, nullptr);
-        return;
-    }
-    FatalExit_Exit(1);
+    FatalExit_EndRun(1);
 }
 
 void Error_Report(const char* message, bool fatal) {
@@ -171,7 +169,7 @@ void Error_Display(const char* text, bool fatal) {
         const bool chosenAbort = ErrorDialog_Prepare(text, !abort);
         if (!abort) abort = chosenAbort;
     }
-    IO_Clear();
+    g_CodeHooks.clearInput();
 
     ScriptString* previous = g_ErrorLastText;
     g_ErrorLastText = ScriptString_Create(text);

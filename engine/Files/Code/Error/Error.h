@@ -20,6 +20,10 @@ void Error_Report(const char* message, bool fatal);
 // fatal, or when the user chose Abort.
 void Error_Display(const char* text, bool fatal);
 
+// The object's name as messages give it: "<undefined>" when there is no such object or it has
+// no name.
+const char* Error_ObjectName(int32_t objectIndex);
+
 // While set, Error_Raise only sets the suppressed-error flag.
 extern bool g_ErrorSuppress;
 extern bool g_ErrorSuppressed;

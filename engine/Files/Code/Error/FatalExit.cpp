@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/Files/Code/CodeHooks.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/System/HostProcess.h"
 
 namespace {
@@ -35,6 +37,14 @@ void FatalExit_Exit(int code) {
     }
     if (nested) std::_Exit(code);  // exit is already under way
     std::exit(code);
+}
+
+void FatalExit_EndRun(int code) {
+    if (g_LaunchedFromGame) {
+        g_CodeHooks.endGame();
+    } else {
+        FatalExit_Exit(code);
+    }
 }
 
 FatalExitFunction FatalExit_SetExitFunction(FatalExitFunction exit) {

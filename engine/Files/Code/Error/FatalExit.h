@@ -11,6 +11,10 @@ bool FatalExit_AddHook(FatalExitHook hook);
 // Returns only when a test replaced that function.
 void FatalExit_Exit(int code);
 
+// Ends the run after a failure that the game cannot go on from: only the game (as game_end
+// does) when another game launched this run, else the process, through FatalExit_Exit.
+void FatalExit_EndRun(int code);
+
 // Replaces std::exit (tests record the code and return). Null restores std::exit.
 using FatalExitFunction = void (*)(int code);
 FatalExitFunction FatalExit_SetExitFunction(FatalExitFunction exit);

@@ -22,9 +22,9 @@
 #include <cstdint>
 #include <utility>
 
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Runner/GameLink.h"
 
 class CInstance;
 

@@ -11,7 +11,7 @@
 #include "engine/Files/Code/Object/ScriptRef.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -1,13 +1,12 @@
 #include "engine/Files/Code/Object/Instance.h"
 
+#include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Object/Collector.h"
+#include "engine/Files/Code/Object/InstanceLists.h"
 #include "engine/Files/Code/Object/ObjectTable.h"
-#include "engine/Files/Object/Object.h"
-#include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
-#include "engine/Files/Sprite/Sprite.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -53,12 +52,14 @@ CInstance::~CInstance() {
     ChangeList_Remove(&AddedInstances, this);
     ChangeList_Remove(&DepthChangedInstances, this);
     ChangeList_Remove(&ObjectChangedInstances, this);
-    if (CurrentRoom) CurrentRoom->UnlinkInstance(this);
+    RoomInstanceList* active = g_CodeHooks.roomInstances(false);
+    RoomInstanceList* deactivated = g_CodeHooks.roomInstances(true);
+    if (roomList && (roomList == active || roomList == deactivated)) InstanceList_Remove(roomList, this);
     if (pathTimeline) {
         pathTimeline->~PathTimelineState();
         MemoryManager_Free(pathTimeline);
     }
-    if (listedObject) Object_RemoveInstance(listedObject, this);
+    if (listedObject) g_CodeHooks.unlistFromObject(listedObject, this);
     ObjectTable_RemoveObject(this);
 }
 
@@ -98,8 +99,12 @@ int32_t BoxConv(float v) { return Number_RoundToInt32(v); }
 // out of range instead of overflowing.
 int32_t InclusiveEdge(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) - 1u); }
 
+bool SpriteInfo(int32_t spriteIndex, SpriteCollisionInfo* info) {
+    return spriteIndex >= 0 && g_CodeHooks.spriteCollisionInfo(spriteIndex, info);
+}
+
 bool CollisionSprite(const CInstance* inst, SpriteCollisionInfo* info) {
-    return Sprite_GetCollisionInfo(inst->mask_index >= 0 ? inst->mask_index : inst->sprite_index, info);
+    return SpriteInfo(inst->mask_index >= 0 ? inst->mask_index : inst->sprite_index, info);
 }
 
 PathTimelineState* NewPathTimeline() {
@@ -107,20 +112,18 @@ PathTimelineState* NewPathTimeline() {
     return new (block) PathTimelineState();
 }
 
-bool InRoomList(const RoomInstanceList* list, const CInstance* inst) { return inst->roomList == list; }
-
 // Solid, visible and persistent as the object says. Leaving the collision tree waits for the
 // tree itself.
-void TakeObjectFlags(CInstance* inst, const CObjectResource* object) {
-    if (object->flags & OBJECT_RESOURCE_SOLID) {
+void TakeObjectFlags(CInstance* inst, const InstanceObjectDefaults& object) {
+    if (object.solid) {
         inst->instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY | INSTANCE_FLAG_SOLID;
         Instance_MarkBBoxDirty(inst);
     } else {
         inst->instanceFlags &= ~INSTANCE_FLAG_SOLID;
     }
     inst->instanceFlags &= ~(INSTANCE_FLAG_VISIBLE | INSTANCE_FLAG_PERSISTENT);
-    if (object->flags & OBJECT_RESOURCE_VISIBLE) inst->instanceFlags |= INSTANCE_FLAG_VISIBLE;
-    if (object->flags & OBJECT_RESOURCE_PERSISTENT) inst->instanceFlags |= INSTANCE_FLAG_PERSISTENT;
+    if (object.visible) inst->instanceFlags |= INSTANCE_FLAG_VISIBLE;
+    if (object.persistent) inst->instanceFlags |= INSTANCE_FLAG_PERSISTENT;
 }
 
 }  // namespace
@@ -130,35 +133,36 @@ void Instance_MarkBBoxDirty(CInstance* instance) { instance->instanceFlags |= IN
 void CInstance::AssignObject(int32_t objectIndex, bool linkToObject) {
     object_index = objectIndex;
     if (objectResource) {
-        Object_RemoveInstance(objectResource, this);
+        g_CodeHooks.unlistFromObject(objectResource, this);
         objectResource = nullptr;
     }
     if (object_index == -1) object_index = 0;
-    CObjectResource* object = Object_GetByIndex(objectIndex);
-    objectResource = object;
-    if (!object) return;
-    if (linkToObject) Object_AddInstance(object, this);
-    mask_index = object->maskIndex;
-    depth = static_cast<float>(object->depth);
+    InstanceObjectDefaults object;
+    objectResource = g_CodeHooks.findObject(objectIndex, &object);
+    if (!objectResource) return;
+    if (linkToObject) g_CodeHooks.listUnderObject(objectResource, this);
+    mask_index = object.maskIndex;
+    depth = static_cast<float>(object.depth);
     TakeObjectFlags(this, object);
-    SetSpriteIndex(object->spriteIndex);
+    SetSpriteIndex(object.spriteIndex);
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
 }
 
 void CInstance::RelinkObject() {
     if (previousObject) {
-        Object_RemoveInstance(previousObject, this);
+        g_CodeHooks.unlistFromObject(previousObject, this);
         previousObject = nullptr;
     }
     // A deactivated instance stays out of its object's lists until it is activated again.
     if (instanceFlags & INSTANCE_FLAG_DEACTIVATED) return;
-    if (objectResource) Object_AddInstance(objectResource, this);
+    if (objectResource) g_CodeHooks.listUnderObject(objectResource, this);
     // Only an instance already in the room is re-sorted: unlinking one that is not there
     // would cut the list, and a pending one is sorted in when it is added.
-    if (CurrentRoom && InRoomList(&CurrentRoom->active, this)) {
-        InstanceList_Remove(&CurrentRoom->active, this);
-        InstanceList_InsertByDepth(&CurrentRoom->active, this);
+    RoomInstanceList* active = g_CodeHooks.roomInstances(false);
+    if (active && roomList == active) {
+        InstanceList_Remove(active, this);
+        InstanceList_InsertByDepth(active, this);
     }
 }
 
@@ -166,13 +170,13 @@ void CInstance::SetObjectIndex(int32_t objectIndex) {
     ChangeList_AddOnce(&ObjectChangedInstances, this);
     if (!previousObject) previousObject = objectResource;
     object_index = objectIndex;
-    CObjectResource* object = Object_GetByIndex(objectIndex);
-    objectResource = object;
-    if (!object) return;
-    mask_index = object->maskIndex;
-    if (!g_LayerRuntime) depth = static_cast<float>(object->depth);
+    InstanceObjectDefaults object;
+    objectResource = g_CodeHooks.findObject(objectIndex, &object);
+    if (!objectResource) return;
+    mask_index = object.maskIndex;
+    if (!g_LayerRuntime) depth = static_cast<float>(object.depth);
     TakeObjectFlags(this, object);
-    SetSpriteIndex(object->spriteIndex);
+    SetSpriteIndex(object.spriteIndex);
     if (!g_LayerRuntime) ChangeList_AddOnce(&DepthChangedInstances, this);
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
@@ -180,7 +184,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex) {
 
 void CInstance::CopyFrom(const CInstance* source, bool linkToObject) {
     if (!source || source == this) return;
-    if (listedObject) Object_RemoveInstance(listedObject, this);
+    if (listedObject) g_CodeHooks.unlistFromObject(listedObject, this);
     objectResource = nullptr;
     cachedFrameCount = -1.0f;
     id = source->id;
@@ -213,7 +217,7 @@ void CInstance::CopyFrom(const CInstance* source, bool linkToObject) {
     bbox_bottom = source->bbox_bottom;
     object_index = source->object_index;
     objectResource = source->objectResource;
-    if (linkToObject && objectResource) Object_AddInstance(objectResource, this);
+    if (linkToObject && objectResource) g_CodeHooks.listUnderObject(objectResource, this);
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) alarm[i] = source->alarm[i];
 
     // Variables: every value copied (strings and arrays gain a reference).
@@ -364,7 +368,7 @@ void CInstance::SetSpriteIndex(int32_t value) {
     SpriteCollisionInfo info;
     int32_t frames = 0;
     // Skeletal sprites come with the sprite table; until then there is no skeleton to replace.
-    if (Sprite_GetCollisionInfo(value, &info)) frames = info.frameCount;
+    if (SpriteInfo(value, &info)) frames = info.frameCount;
     if (std::trunc(image_index) >= static_cast<float>(frames)) image_index = 0.0f;
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
@@ -374,7 +378,7 @@ float CInstance::GetImageIndex() const { return image_index; }
 
 int32_t CInstance::GetImageNumber() const {
     SpriteCollisionInfo info;
-    return Sprite_GetCollisionInfo(sprite_index, &info) ? info.frameCount : 0;
+    return SpriteInfo(sprite_index, &info) ? info.frameCount : 0;
 }
 
 int32_t CInstance::GetAlarm(int32_t index) const {

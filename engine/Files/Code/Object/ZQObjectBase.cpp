@@ -9,7 +9,7 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Object/ValueCellPool.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/MemoryManager.h"
 
 int32_t g_InstanceSlotCount = 0;

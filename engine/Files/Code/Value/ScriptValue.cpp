@@ -4,7 +4,7 @@
 
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Object/ContextStack.h"
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {

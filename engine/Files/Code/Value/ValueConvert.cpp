@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueText.h"
-#include "engine/Files/Script/JSConvert.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
+#include "engine/Files/Support/Support.h"
 #include "engine/Platform/NumberConvert.h"
 
 double g_CompareEpsilon = 0.00001;
@@ -100,11 +100,11 @@ bool String_ParseBool(const char* text, bool* out) {
     }
     *out = false;
     if (!text) return false;
-    if (strcasecmp(text, "true") == 0) {
+    if (Text_CompareNoCase(text, "true") == 0) {
         *out = true;
         return true;
     }
-    return strcasecmp(text, "false") == 0;
+    return Text_CompareNoCase(text, "false") == 0;
 }
 
 bool String_ToBoolChecked(const char* text, bool raise, bool* failed) {

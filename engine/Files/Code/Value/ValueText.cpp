@@ -6,7 +6,7 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
 

@@ -7,11 +7,11 @@
 
 #include "GameNames.h"
 #include "builtins/VertexFormat.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Graphics/Device/VertexFormat.h"
 #include "engine/Files/Run/Harness.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"

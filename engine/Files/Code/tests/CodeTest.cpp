@@ -5,9 +5,9 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Runner/GameLink.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Script/JSObject.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Files/Support/Support.h"
 
 namespace {

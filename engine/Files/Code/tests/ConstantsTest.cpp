@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Constants.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Script/Script.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -24,6 +25,7 @@ int RecordMessage(const char*, const char* text) {
 class ConstantsTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Code_Constant_Clear();
         Script_Reset();
         g_messages.clear();

@@ -14,9 +14,10 @@
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -66,6 +67,7 @@ struct TempFile {
 class ErrorTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Capture::out.clear();
         Capture::dialogs.clear();
         Capture::dialogTexts.clear();

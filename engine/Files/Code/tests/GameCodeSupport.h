@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Object/Object.h"
-#include "engine/Files/Runner/GameLink.h"
 
 namespace codetest {
 

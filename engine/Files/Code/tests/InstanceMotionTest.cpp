@@ -9,6 +9,7 @@
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {
@@ -38,6 +39,7 @@ bool FakeLookup(int32_t index, SpriteCollisionInfo* out) {
 class InstanceMotion : public ::testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Variable_InitNameTables(0, 0);
         Sprite_SetCollisionLookup(FakeLookup);
     }

@@ -8,9 +8,10 @@
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/BuiltinRows.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Script/Script.h"
+#include "engine/Files/Run/EngineHooks.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void BuiltinC(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Builtin_Shutdown();
         Script_Reset();
     }

@@ -6,10 +6,10 @@
 
 #include "engine/Files/Buffer/IBuffer.h"
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
-#include "engine/Files/Runner/GameLink.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
-#include "engine/Files/Script/JSConvert.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
 namespace {

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "engine/Files/Buffer/IBuffer.h"
+#include "engine/Files/Buffer/ValueState.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Object/HashMap.h"
 #include "engine/Files/Code/Object/ScriptRef.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 
 namespace {

@@ -1,7 +1,8 @@
 // A small world for the variable-access, with-loop and support-interface tests: a running room
 // and three objects (objEnemy, its child objSlime, objRock), instances placed in them, the
-// change lists, a global object and an empty built-in variable table. Raised errors are
-// recorded instead of ending the process.
+// change lists, a global object and the built-in variable table, with Code's hooks into the
+// world installed as start-up installs them. Raised errors are recorded instead of ending the
+// process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
@@ -17,8 +19,8 @@
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
-#include "engine/Files/Script/Script.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
 namespace worldtest {
@@ -29,6 +31,7 @@ class World : public valuetest::ErrorRecorder {
 protected:
     void SetUp() override {
         ErrorRecorder::SetUp();
+        Startup_InstallHooks();
         Variable_InitNameTables(8, 8);
         BuiltinVar_Shutdown();
         BuiltinVar_Init();
@@ -54,6 +57,7 @@ protected:
         instances.clear();
         ChangeList_Clear(&AddedInstances);
         ChangeList_Clear(&ObjectChangedInstances);
+        ChangeList_Clear(&ActivationChangedInstances);
         CurrentRoom = nullptr;
         Object_FreeAll();
         ZQObjectBase_Free(g_GlobalObject, false);
@@ -74,10 +78,11 @@ protected:
         Object_Insert(object);
     }
 
-    enum Where { IN_ROOM, ADDED, OBJECT_CHANGED };
+    enum Where { IN_ROOM, ADDED, OBJECT_CHANGED, ACTIVATION_CHANGED, DEACTIVATED };
 
     // An instance of the object with that id, in the id map and either in the room (ordered
-    // by depth) and its object's lists, or only in a change list.
+    // by depth) and its object's lists, only in a change list, or only in the room's
+    // deactivated list.
     CInstance* Spawn(int32_t object, int32_t id, float depth = 0, uint32_t flags = 0, Where where = IN_ROOM) {
         auto* i = new CInstance(0, 0, id, object, false);
         i->depth = depth;
@@ -91,6 +96,8 @@ protected:
                 break;
             case ADDED: ChangeList_Add(&AddedInstances, i); break;
             case OBJECT_CHANGED: ChangeList_Add(&ObjectChangedInstances, i); break;
+            case ACTIVATION_CHANGED: ChangeList_Add(&ActivationChangedInstances, i); break;
+            case DEACTIVATED: InstanceList_Append(&room.deactivated, i); break;
         }
         return i;
     }

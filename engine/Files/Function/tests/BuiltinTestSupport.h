@@ -15,7 +15,7 @@
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Function/MathFunctions.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 
 namespace builtintest {
 

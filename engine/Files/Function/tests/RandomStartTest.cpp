@@ -6,7 +6,7 @@
 
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Run/Harness.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/RoomsWriter.h"

@@ -1,8 +1,6 @@
 // The graphics calls the frame makes.
 #pragma once
 
-class CRoom;
-
 // Set by the display when the swap interval it asked for was accepted; only then may frame
 // pacing leave the wait to vertical sync.
 extern bool g_SwapIntervalAccepted;
@@ -15,8 +13,6 @@ void GPUState_ApplyDirty();
 // present is true.
 bool Start_Frame();
 bool End_Frame(bool present);
-void DrawRoom(CRoom* room);
-void GR_Window_SizeToRoom();
 // One frame of the display-reset countdown, and the reset when it reaches its end.
 void GR_Display_ResetCountdownStep();
 bool GR_Display_Reset();

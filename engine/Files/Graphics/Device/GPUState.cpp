@@ -7,7 +7,7 @@
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Device/StateManager.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Platform/NumberConvert.h"
 
 bool g_InterpolatePixels = false;

@@ -7,20 +7,20 @@
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Graphics/Device/Batch.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Room/RoomDrawLinks.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/View.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 #include "engine/Files/IO/GuiLayer.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -444,6 +444,10 @@ int32_t Scaled(int32_t v, float scale) {
 }
 
 }  // namespace
+
+void DrawRoom(CRoom* room) { GR_Room_DrawFrame(room); }
+
+void GR_Window_SizeToRoom() { GR_Room_SizeWindow(CurrentRoom); }
 
 void GR_Room_DrawFrame(CRoom* room) {
     if (!room || !g_GPU) return;

@@ -29,6 +29,9 @@ struct GRRect {
 // Frames drawn so far; the camera cache stamps its entries with it.
 extern int32_t g_RoomDrawFrame;
 
+// The frame's drawing of the room, and the window sized to the running room.
+void DrawRoom(CRoom* room);
+void GR_Window_SizeToRoom();
 // One frame of the given room (DrawRoom's body).
 void GR_Room_DrawFrame(CRoom* room);
 // The room inside the current view: clear, Draw Begin, content, Draw End.

@@ -8,7 +8,7 @@
 #include "engine/Files/Graphics/Device/GPUState.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Room/RoomDrawLinks.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"

@@ -2,13 +2,15 @@
 #include <cstring>
 
 #include "engine/Files/Graphics/Device/Batch.h"
+#include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/FrameStep.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Files/Run/MainLoop.h"
+#include "engine/Files/Run/State/StepTiming.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -5,7 +5,7 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Support/Support.h"
 
 std::vector<std::string> GraphicsTest::s_reports;

@@ -11,7 +11,7 @@
 #include "engine/Files/Graphics/Device/Shader.h"
 #include "engine/Files/Graphics/Device/StateManager.h"
 #include "engine/Files/Graphics/Device/Texture.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -8,7 +8,7 @@
 #include "engine/Files/Graphics/Device/DrawColour.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 #include "engine/Files/Graphics/tests/GraphicsTestSupport.h"
 #include "engine/Files/Runner/GameHeader.h"
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
 #include "engine/Files/Networking/HttpRequests.h"
 #include "engine/Files/Object/AsyncEvents.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/EventState.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Run/ScriptCallQueue.h"
-#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Run/State/RunState.h"
+#include "engine/Files/Run/State/ScriptCallQueue.h"
 #include "engine/Files/Support/DsMap.h"
 #include "engine/Platform/MemoryManager.h"
 

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
-#include "engine/Files/Object/Event.h"
+#include "engine/Files/Run/State/EventContext.h"
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/EventState.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Run/State/RunState.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
 #include "tools/datafile/ObjectsWriter.h"

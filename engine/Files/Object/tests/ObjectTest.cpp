@@ -4,11 +4,13 @@
 
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Object/Object.h"
+#include "engine/Files/Run/EngineHooks.h"
 
 namespace {
 
 class Objects : public testing::Test {
 protected:
+    void SetUp() override { Startup_InstallHooks(); }
     void TearDown() override { Object_FreeAll(); }
 
     static CObjectResource* Add(int32_t index, const char* name, int32_t parent) {

@@ -6,7 +6,7 @@
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Option/Options.h"
 #include "engine/Files/Run/CommandLine.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/Startup.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Support/Support.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Run/Harness.h"
-#include "engine/Files/Runner/GameLink.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
@@ -16,12 +18,11 @@
 #include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Option/Options.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Platform/MemoryManager.h"
@@ -134,6 +135,7 @@ void WriteHeader(datafile::DataFileWriter& w, const char* tag, uint8_t version, 
 class DataFileTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Reset();
         FatalExit_SetExitFunction(Capture::Exit);
         Console_SetStdoutSink(Capture::Stdout);

@@ -5,14 +5,15 @@
 
 #include "GameNames.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Runner/GameLink.h"
-#include "engine/Files/Script/Script.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
 namespace {
@@ -46,6 +47,7 @@ struct Capture {
 class GameLinkTest : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         Reset();
         Capture::exits.clear();
         Capture::out.clear();

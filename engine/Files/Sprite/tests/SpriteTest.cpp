@@ -6,6 +6,7 @@
 
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/GameHeader.h"

@@ -334,6 +334,30 @@ TEST(HashNewlinesTest, RewritesOrCountsByVersion) {
 
 // ---- Paths ----------------------------------------------------------------------------------
 
+TEST(CompareNoCaseTest, OnlyAsciiLettersFoldAndTheSignFollowsTheFirstDifference) {
+    struct Case {
+        const char* a;
+        const char* b;
+        size_t n;  // 0: the whole texts
+        int sign;
+    } cases[] = {
+        {"VK_LEFT", "vk_left", 0, 0},
+        {"True", "TRUE", 0, 0},
+        {"abc", "abd", 0, -1},
+        {"abd", "ABC", 0, 1},
+        {"ab", "abc", 0, -1},
+        {"", "", 0, 0},
+        {"\xC3\x89", "\xC3\xA9", 0, -1},  // bytes above ASCII keep their case
+        {"MB_LEFT", "mb_", 3, 0},
+        {"platform:Windows", "PLATFORMX", 8, 0},
+        {"ab", "ab", 5, 0},  // stops at the terminator
+    };
+    for (const Case& c : cases) {
+        const int r = c.n ? Text_CompareNoCaseN(c.a, c.b, c.n) : Text_CompareNoCase(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    }
+}
+
 TEST(PathTest, SplitsOnEitherSeparator) {
     struct Case {
         const char* path;

@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 
@@ -251,6 +252,7 @@ TEST(BuiltinVarDirectory, WorkingDirectoryIsTheDataFilesFolderSetOnce) {
 }
 
 TEST(TargetObjectName, NamesTheObjectOfWhatTheTargetNames) {
+    Startup_InstallHooks();
     auto* object = new CObjectResource(3);
     object->SetName("objLamp");
     Object_Insert(object);

@@ -17,7 +17,7 @@
 #include "engine/Files/Graphics/Device/DisplayState.h"
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/Room/Room.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Files/Variable/GlobalVariables.h"

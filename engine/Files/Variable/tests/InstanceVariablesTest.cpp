@@ -6,7 +6,8 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/EngineHooks.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 #include "engine/Files/Variable/InstanceVariables.h"
@@ -32,6 +33,7 @@ bool OneSprite(int32_t index, SpriteCollisionInfo* out) {
 class InstanceVars : public testing::Test {
 protected:
     void SetUp() override {
+        Startup_InstallHooks();
         BuiltinVar_Shutdown();
         BuiltinVar_Init();
         ChangeList_Clear(&DepthChangedInstances);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Variable/tests/VariableAccess.h"
 
 #include <cmath>
@@ -11,11 +12,11 @@
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/Variables.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/RoomChange.h"
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
 

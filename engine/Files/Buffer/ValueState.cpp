@@ -1,6 +1,10 @@
-#include "engine/Files/Code/Value/ValueState.h"
+#include "engine/Files/Buffer/ValueState.h"
 
 #include "engine/Files/Buffer/IBuffer.h"
+#include "engine/Files/Code/Compiled/Variables.h"
+#include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Code/Error/Error.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/NumberConvert.h"
@@ -216,4 +220,107 @@ bool ScriptValue_LoadState(ScriptValue* value, IBuffer* buffer) {
     value->i64 = 0;
     value->kind = VALUE_UNDEFINED;
     return false;
+}
+
+// ---- Globals --------------------------------------------------------------------------------
+
+namespace {
+
+// The cell of global slot n, null when the global object has none (none is made).
+const ScriptValue* GlobalCell(int32_t n) {
+    ZQObjectBase* global = g_GlobalObject;
+    if (global->slots && static_cast<uint32_t>(n) < global->slotCapacity) return &global->slots[n];
+    return global->FindSlotCell(n);
+}
+
+}  // namespace
+
+bool Globals_SaveState(IBuffer* buffer) {
+    const int32_t count = Globals_Count();
+    bool ok = Buffer_WriteInt32(buffer, count) == 0;
+    ScriptValue unset;
+    ScriptValue_InitUnset(&unset);
+    for (int32_t i = 0; i < count; ++i) {
+        const ScriptValue* cell = GlobalCell(i);
+        ok &= ScriptValue_SaveState(cell ? cell : &unset, buffer);
+    }
+    ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.length) == 0;
+    for (int32_t i = 0; i < GlobalVarFlags.length; ++i) ok &= Buffer_WriteInt32(buffer, GlobalVarFlags.bytes[i]) == 0;
+    return ok;
+}
+
+namespace {
+
+bool ReadInt32(IBuffer* buffer, int32_t* out) {
+    ScriptValue item;
+    if (buffer->Read(BUFFER_S32, &item) != 0) return false;
+    *out = item.Kind() == VALUE_INT32 ? item.i32 : Number_TruncToInt32(item.real);
+    return true;
+}
+
+int64_t BytesLeft(const IBuffer* buffer) {
+    return buffer->position < buffer->size ? static_cast<int64_t>(buffer->size) - buffer->position : 0;
+}
+
+// What a load read before it is applied, so that a corrupt save changes nothing.
+struct LoadedGlobals {
+    ScriptValue* values = nullptr;
+    int32_t count = 0;
+    uint8_t* flags = nullptr;
+    ~LoadedGlobals() {
+        for (int32_t i = 0; i < count; ++i) ScriptValue_Free(&values[i]);
+        MemoryManager_Free(values);
+        MemoryManager_Free(flags);
+    }
+};
+
+bool Corrupt() {
+    g_DebugConsole->Output("Globals_LoadState: the saved globals are incomplete or corrupt\n");
+    return false;
+}
+
+}  // namespace
+
+bool Globals_LoadState(IBuffer* buffer) {
+    int32_t stored;
+    if (!ReadInt32(buffer, &stored)) return Corrupt();
+    const int32_t count = Globals_Count();
+    if (stored != count) Error_Raise("Save game format has changed");
+
+    LoadedGlobals loaded;
+    if (count > 0) {
+        loaded.values = static_cast<ScriptValue*>(MEM_ALLOC_CLEAR(sizeof(ScriptValue) * static_cast<size_t>(count)));
+        if (!loaded.values) Engine_OutOfMemoryHandler(sizeof(ScriptValue) * static_cast<size_t>(count));
+    }
+    for (; loaded.count < count; ++loaded.count) {
+        ScriptValue* v = &loaded.values[loaded.count];
+        ScriptValue_InitUnset(v);
+        if (!ScriptValue_LoadState(v, buffer)) return Corrupt();
+    }
+    int32_t length;
+    if (!ReadInt32(buffer, &length) || length < 0 || length > BytesLeft(buffer) / 4) return Corrupt();
+    if (length > 0) {
+        loaded.flags = static_cast<uint8_t*>(MEM_ALLOC_CLEAR(static_cast<size_t>(length)));
+        if (!loaded.flags) Engine_OutOfMemoryHandler(static_cast<size_t>(length));
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        int32_t flag;
+        if (!ReadInt32(buffer, &flag)) return Corrupt();
+        loaded.flags[i] = static_cast<uint8_t>(flag);
+    }
+
+    for (int32_t i = 0; i < count; ++i) {
+        ScriptValue* cell = g_GlobalObject->SlotAt(i);
+        ScriptValue* v = &loaded.values[i];
+        const uint32_t flags = cell->flags;
+        ScriptValue_Free(cell);
+        *cell = *v;
+        cell->flags = flags;
+        if (cell->Kind() == VALUE_ARRAY && cell->arr && cell->arr->owner == v) cell->arr->owner = cell;
+        v->kind = VALUE_UNSET;
+    }
+    MemoryManager_Free(GlobalVarFlags.bytes);
+    GlobalVarFlags = {loaded.flags, length};
+    loaded.flags = nullptr;
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "engine/Files/Runner/GameLink.h"
+#include "engine/Files/Code/Compiled/GameLink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,14 +7,12 @@
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/Code.h"
+#include "engine/Files/Code/Compiled/ScriptTable.h"
+#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Error/FatalExit.h"
-#include "engine/Files/Code/Compiled/VariableNames.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
-#include "engine/Files/Function/GameFunctions.h"
-#include "engine/Files/Run/RunState.h"
-#include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Script/Script.h"
+#include "engine/Files/Run/State/RunState.h"
 
 GameLinkRecord* g_GameLink = nullptr;
 int32_t g_GlobalVariableCount = 0;
@@ -135,11 +133,7 @@ bool BindFunctions(const GameLinkRecord& record) {
 bool GameLink_FailLoad(const char* message) {
     Error_Display(message, true);
     g_ExitCode = 1;
-    if (g_LaunchedFromGame) {
-        F_GameEnd_Direct(0, nullptr);
-    } else {
-        FatalExit_Exit(1);
-    }
+    FatalExit_EndRun(1);
     return false;
 }
 
@@ -166,10 +160,4 @@ bool GameLink_BindCode(const char* const* names, int32_t count) {
     }
     Code_BindBodies(g_codeBodies.data(), count);
     return true;
-}
-
-bool GameLink_BindLoadedCode() {
-    std::vector<const char*> names(static_cast<size_t>(std::max(g_LoadedFile.codeCount, 0)));
-    for (size_t i = 0; i < names.size(); ++i) names[i] = DataFile_CodeName(static_cast<int32_t>(i));
-    return GameLink_BindCode(names.data(), static_cast<int32_t>(names.size()));
 }

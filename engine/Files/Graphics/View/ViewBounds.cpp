@@ -1,4 +1,4 @@
-#include "engine/Files/Graphics/Room/ViewBounds.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Process-wide run state that the command line, the frame and the error path share.
+// Process-wide run state that the command line, the frame, the loader and the error path
+// share.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,30 @@ extern bool g_HeadlessExit;
 // Set by the command line.
 extern char* g_OutputFile;        // -output file, or null (a memory-manager text)
 extern char* g_DebugOutputFile;   // -debugoutput file, or null (a memory-manager text)
+
+// What the command line decided that no other area's state holds yet; the areas that act on
+// these read them from here (CommandLine.h parses it). Texts are memory-manager texts, null
+// when not given.
+struct CommandLineOptions {
+    bool extensionTrace;  // -ext
+    bool recording;       // -record
+    char* recordFile;
+    bool playback;        // -playback
+    char* playbackFile;
+    bool oldExecution;    // on unless -oldexec
+    bool audio;           // off with -noaudio
+    bool networkDebug;    // -networkdebug
+    bool noDirectInput;   // -nodirectinput
+    char* exitGame;       // -exit: the game to run when this one ends
+    char* directory;      // -dir
+    char* debugPath;      // -zqdebugpath
+    char* launchUrlPath;  // from a tsplayer: token
+};
+extern CommandLineOptions g_CommandLineOptions;
+
+// The loaded game runs the layer runtime (header major version 2 or more): layers, cameras
+// and the newer behaviour of instances and rooms. Set by the header reader.
+extern bool g_LayerRuntime;
 
 // Set when this run was started by another game: a fatal error ends the game instead of the
 // process.

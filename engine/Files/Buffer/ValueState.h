@@ -1,5 +1,5 @@
 // Values as bytes: one value written to or read from a buffer, the form in which saved games
-// keep instance and global variables.
+// keep instance and global variables, and the globals of a game save.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +22,11 @@ bool ScriptValue_LoadState(ScriptValue* value, IBuffer* buffer);
 
 // Writes one s32 item; the buffer's Write result.
 int32_t Buffer_WriteInt32(IBuffer* buffer, int32_t value);
+
+// Writes the globals and the global flags. False when the buffer refused a write or a value
+// could not be saved whole (an array inside itself is written as an empty array).
+bool Globals_SaveState(IBuffer* buffer);
+// Reads what Globals_SaveState wrote. A different global count raises "Save game format has
+// changed" and still reads this program's globals. The bytes come from a save file: when
+// they are short or corrupt, false is returned and no global or flag is changed.
+bool Globals_LoadState(IBuffer* buffer);

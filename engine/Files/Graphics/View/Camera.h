@@ -1,5 +1,8 @@
 // Cameras: the view and projection of a part of the room, kept consistent with their inverses,
-// and the manager that owns them by id. Main thread only.
+// and the manager that owns them by id. Main thread only. What works on the running room (a
+// camera following its target, handing its matrices to the device, its scripts, the room's
+// view cameras at its start) is defined with the room drawing, which alone calls it
+// (engine/Files/Graphics/Room/CameraRoom.cpp).
 #pragma once
 
 #include <cstdint>
@@ -112,3 +115,6 @@ extern CCameraManager g_CameraManager;
 CInstance* Camera_FindTarget(int32_t target);
 // The camera drawn with when no view names one; -1 none.
 extern int32_t g_DefaultCameraId;
+
+// The camera built-ins, registered first of all at start-up (none exists yet).
+void InitCameraFunctions();

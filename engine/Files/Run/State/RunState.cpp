@@ -1,5 +1,7 @@
-#include "engine/Files/Run/RunState.h"
+#include "engine/Files/Run/State/RunState.h"
 
+CommandLineOptions g_CommandLineOptions = {};
+bool g_LayerRuntime = false;
 bool g_Headless = false;
 bool g_HeadlessExit = false;
 char* g_OutputFile = nullptr;

@@ -1,4 +1,6 @@
-// Object-runtime queries the core value layer relies on.
+// What values ask of the object runtime: function objects, members along the prototype chain,
+// calls and ToNumber. Declared here, below the values that use them; defined by the object
+// runtime above (engine/Files/Script), which grows on top of values.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +24,7 @@ bool JS_IsCallable(const ScriptValue* value);
 // no function object or has no body that can run yet (result untouched).
 int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
                           int32_t argumentCount, ScriptValue* arguments);
+
+// ToNumber into a fresh result value (kind number). Returns 0 when done; 1 when the value
+// cannot be converted; 2 when an exception is pending.
+int F_JS_ToNumber(ScriptValue* result, ScriptValue* value);

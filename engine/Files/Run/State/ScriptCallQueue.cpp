@@ -1,4 +1,4 @@
-#include "engine/Files/Run/ScriptCallQueue.h"
+#include "engine/Files/Run/State/ScriptCallQueue.h"
 
 #include <utility>
 #include <vector>

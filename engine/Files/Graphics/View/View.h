@@ -1,9 +1,23 @@
-// The view area, viewport, the view and projection built from them (2D and the legacy 3D
-// mode), the visible world rectangle for culling, the draw depth and the world-transform
-// operations with their stack.
+// A room's views; the view area, viewport, the view and projection built from them (2D and
+// the legacy 3D mode), the visible world rectangle for culling, the draw depth and the
+// world-transform operations with their stack.
 #pragma once
 
 #include <cstdint>
+
+// One of a room's eight views: the world rectangle it shows and the port it is drawn to.
+struct RoomView {
+    bool visible = false;
+    float xview = 0, yview = 0, wview = 0, hview = 0;
+    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
+    float angle = 0;
+    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0;
+    int32_t object = -1;     // the instance or object followed, -1 none
+    int32_t surfaceId = -1;  // -1: drawn to the screen
+    int32_t cameraId = -1;  // the view's camera in the layer runtime, -1 none
+};
+
+constexpr int32_t ROOM_VIEW_COUNT = 8;
 
 struct GRViewState {
     float areaX, areaY, areaW, areaH, areaAngle;

@@ -3,8 +3,9 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
-#include "engine/Files/Graphics/Room/Camera.h"
+#include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Room/RoomDraw.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Option/Options.h"
@@ -12,7 +13,6 @@
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/DataFileChunks.h"
 #include "engine/Files/Runner/GameHeader.h"
-#include "engine/Files/Script/Script.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {
@@ -84,4 +84,12 @@ void ChunkTable_ResetReaders() {
         g_CameraManager.DeleteAll();
         GR_Camera_CreateDefault();
     }
+}
+
+void ChunkTable_ReleaseReaders() {
+    // The room table points into the image.
+    Room_FreeAll();
+    // So do the sprites, the texture pages, groups and embedded images.
+    Sprite_Shutdown();
+    TextureTable_ResetChunks();
 }

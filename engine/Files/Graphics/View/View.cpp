@@ -1,4 +1,4 @@
-#include "engine/Files/Graphics/Room/View.h"
+#include "engine/Files/Graphics/View/View.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Device/GPUState.h"
-#include "engine/Files/Graphics/Room/ViewBounds.h"
-#include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Graphics/View/ViewBounds.h"
+#include "engine/Files/Run/State/RunState.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Platform/NumberConvert.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Files/Run/InstanceChangeLists.h"
+#include "engine/Files/Run/State/InstanceChangeLists.h"
 
 #include <cstring>
 

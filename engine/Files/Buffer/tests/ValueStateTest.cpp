@@ -7,7 +7,7 @@
 
 #include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
-#include "engine/Files/Code/Value/ValueState.h"
+#include "engine/Files/Buffer/ValueState.h"
 #include "engine/Files/Code/Value/ValueText.h"
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"

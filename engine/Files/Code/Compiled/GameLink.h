@@ -1,5 +1,6 @@
-// The link record through which the engine reaches the compiled game's tables: its variable
-// and function references (bound by name at load) and its script table.
+// The compiled game's interface with the engine: the link record through which the engine
+// reaches the game's tables (its variable and function references and its code bodies), and
+// the link step that binds them by name when the data file is loaded.
 #pragma once
 
 #include <cstddef>
@@ -66,8 +67,6 @@ bool GameLink_Bind(GameLinkRecord* record);
 // that no body answers to fails the load as above. Bodies no entry names stay unused. Without
 // a compiled game there is nothing to bind. The names are read here, not kept.
 bool GameLink_BindCode(const char* const* names, int32_t count);
-// The same for the loaded data file's CODE entries (called once the chunk is read).
-bool GameLink_BindLoadedCode();
 
 // A load that cannot go on ends here: the message is shown, then the process ends with exit
 // code 1 (the game, when another game launched this run). Returns false when that exit comes

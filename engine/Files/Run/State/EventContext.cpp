@@ -1,0 +1,3 @@
+#include "engine/Files/Run/State/EventContext.h"
+
+EventContext g_EventContext = {};

@@ -1,3 +1,0 @@
-#include "engine/Files/Run/StepTiming.h"
-
-int64_t g_DeltaTimeMicros = 0;
