@@ -3,8 +3,8 @@
 // of objDemo, which has the handlers.
 #include "game/boot/Game.h"
 
-#include "GameBuiltins.h"  // generated beside the build
-#include "GameNames.h"     // the game's variables and scripts, generated beside the build
+#include "GameNames.h"       // the game's variables and scripts, generated beside the build
+#include "builtins/Math.h"  // the built-ins it calls, generated beside the build
 
 namespace tsl::game {
 

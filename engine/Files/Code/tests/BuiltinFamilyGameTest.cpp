@@ -41,32 +41,8 @@ TSL_EVENT(objFormat, Create, 0) {
 
 namespace {
 
-// One room holding one objFormat (instance 100001).
-std::vector<uint8_t> FormatGame() {
-    datafile::DataFileWriter w;
-    datafile::HeaderDef header;
-    header.version = 14;
-    header.projectName = "Formats";
-    header.roomOrder = {0};
-    datafile::WriteHeader(w, header);
-    std::vector<datafile::ObjectDef> objects(1);
-    objects[0].name = "objFormat";
-    std::vector<datafile::CodeEntryDef> code;
-    codetest::AddCode(code, objects);
-    datafile::WriteObjects(w, objects, header.version);
-    std::vector<datafile::RoomDef> rooms(1);
-    rooms[0].name = "rmFormats";
-    datafile::RoomInstanceDef placed;
-    placed.object = 0;
-    placed.id = 100001;
-    rooms[0].instances = {placed};
-    datafile::WriteRooms(w, rooms, header.version);
-    datafile::WriteCode(w, header.version, code);
-    return w.Finish();
-}
-
 TEST(BuiltinFamilyGame, ARunningGameBuildsAVertexFormat) {
-    const std::vector<uint8_t> image = FormatGame();
+    const std::vector<uint8_t> image = codetest::OneInstanceGame("Formats", "objFormat", "rmFormats");
     Harness_SetGame(tsl::RegisterGame());
     ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_MessageText() << Harness_ErrorText();
     EXPECT_EQ(std::string(Harness_ErrorText()), "");

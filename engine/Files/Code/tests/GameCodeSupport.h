@@ -17,6 +17,11 @@
 #include "engine/Files/Code/Facade/GameScript.h"
 #include "engine/Files/Code/tests/CompiledCodeList.h"
 #include "engine/Files/Object/Object.h"
+#include "tools/datafile/CodeWriter.h"
+#include "tools/datafile/DataFileWriter.h"
+#include "tools/datafile/HeaderWriter.h"
+#include "tools/datafile/ObjectsWriter.h"
+#include "tools/datafile/RoomsWriter.h"
 
 namespace codetest {
 
@@ -66,6 +71,32 @@ inline void Attach(const char* name) {
         return;
     }
     ADD_FAILURE() << "no handler named " << name;
+}
+
+// A game of one room holding one instance (id 100001) of one object, with the program's
+// handlers of that object and the room's creation code when the program has one.
+inline std::vector<uint8_t> OneInstanceGame(const char* project, const char* object, const char* room) {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.projectName = project;
+    header.roomOrder = {0};
+    header.lastInstanceId = 100001;
+    datafile::WriteHeader(w, header);
+    std::vector<datafile::ObjectDef> objects(1);
+    objects[0].name = object;
+    std::vector<datafile::CodeEntryDef> code;
+    AddCode(code, objects);
+    datafile::WriteObjects(w, objects, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = room;
+    rooms[0].creationCode = CodeIndex(("tsl_Room_" + std::string(room) + "_Create").c_str());
+    datafile::RoomInstanceDef placed;
+    placed.object = 0;
+    placed.id = 100001;
+    rooms[0].instances = {placed};
+    datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
+    return w.Finish();
 }
 
 }  // namespace codetest

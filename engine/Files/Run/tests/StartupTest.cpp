@@ -76,7 +76,7 @@ std::vector<uint8_t> SmallGame() {
     return w.Finish();
 }
 
-// What WatchedGame's room code and events saw.
+// What rmWatched's creation code and its oWatcher's events saw.
 std::vector<std::string> g_seen;
 
 }  // namespace
@@ -93,31 +93,6 @@ TSL_EVENT(oWatcher, Other, 75) { g_seen.push_back("system"); }
 }  // namespace tsl::game
 
 namespace {
-
-// One room with creation code and an instance that sees Room Start and the asynchronous
-// system event.
-std::vector<uint8_t> WatchedGame() {
-    datafile::DataFileWriter w;
-    datafile::HeaderDef header;
-    header.projectName = "Watched";
-    header.roomOrder = {0};
-    header.lastInstanceId = 100001;
-    datafile::WriteHeader(w, header);
-    std::vector<datafile::ObjectDef> objects(1);
-    objects[0].name = "oWatcher";
-    std::vector<datafile::CodeEntryDef> code;
-    codetest::AddCode(code, objects);
-    datafile::WriteObjects(w, objects, header.version);
-    std::vector<datafile::RoomDef> rooms(1);
-    rooms[0].name = "rmWatched";
-    rooms[0].creationCode = codetest::CodeIndex("tsl_Room_rmWatched_Create");
-    datafile::RoomInstanceDef placed;
-    placed.id = 100001;
-    rooms[0].instances = {placed};
-    datafile::WriteRooms(w, rooms, header.version);
-    datafile::WriteCode(w, header.version, code);
-    return w.Finish();
-}
 
 // A game whose options chunk declares constants.
 std::vector<uint8_t> GameWithConstants(const std::vector<std::pair<std::string, std::string>>& constants) {
@@ -304,7 +279,7 @@ TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
 }
 
 TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoesOn) {
-    const std::vector<uint8_t> image = WatchedGame();
+    const std::vector<uint8_t> image = codetest::OneInstanceGame("Watched", "oWatcher", "rmWatched");
     g_seen.clear();
     tsl::RegisterGame(image.data(), image.size());
     Platform_SetMessagePump(QuitPump);

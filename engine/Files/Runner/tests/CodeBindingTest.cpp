@@ -98,31 +98,8 @@ TEST_F(CodeBinding, AnEntryThatNoBodyAnswersToFailsTheLoad) {
     EXPECT_TRUE(g_ran.empty());
 }
 
-// One objWalker (instance 100001) with the handlers the program declares.
-std::vector<uint8_t> WalkerGame() {
-    datafile::DataFileWriter w;
-    datafile::HeaderDef header;
-    header.projectName = "Walker";
-    header.roomOrder = {0};
-    header.lastInstanceId = 100001;
-    datafile::WriteHeader(w, header);
-    std::vector<datafile::ObjectDef> objects(1);
-    objects[0].name = "objWalker";
-    std::vector<datafile::CodeEntryDef> code;
-    codetest::AddCode(code, objects);
-    datafile::WriteObjects(w, objects, header.version);
-    datafile::RoomDef room;
-    room.name = "rmWalk";
-    datafile::RoomInstanceDef placed;
-    placed.id = 100001;
-    room.instances = {placed};
-    datafile::WriteRooms(w, {room}, header.version);
-    datafile::WriteCode(w, header.version, code);
-    return w.Finish();
-}
-
 TEST_F(CodeBinding, TheGamesOwnVariablesKeepTheirValuesOnInstances) {
-    image_ = WalkerGame();
+    image_ = codetest::OneInstanceGame("Walker", "objWalker", "rmWalk");
     ASSERT_TRUE(Harness_Start(image_.data(), image_.size())) << Harness_MessageText();
     Harness_RunFrames(3);
     EXPECT_EQ(tsl::Inst(100001)[tsl::game::stepsTaken].Get().Int32(), 3);
