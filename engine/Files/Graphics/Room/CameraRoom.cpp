@@ -113,12 +113,7 @@ void CCamera::Apply() {
         x = cx - w / 2;
         y = cy - h / 2;
     }
-    g_View.areaX = x;
-    g_View.areaY = y;
-    g_View.areaW = w;
-    g_View.areaH = h;
-    g_View.areaAngle = angle;
-    GR_View_SetBounds(x, y, w, h, angle);
+    GR_View_KeepArea(x, y, w, h, angle);
     float flipped[16];
     std::memcpy(flipped, m_proj, sizeof flipped);
     for (int32_t row = 0; row < 4; ++row) flipped[row * 4 + 1] = -flipped[row * 4 + 1];

@@ -159,12 +159,7 @@ void GR_Camera_ApplyArea(float x, float y, float w, float h, float angle, CCamer
     camera->SetViewMatrix(view);
     camera->SetProjMatrix(projection);
     camera->Apply();
-    g_View.areaX = x;
-    g_View.areaY = y;
-    g_View.areaW = w;
-    g_View.areaH = h;
-    g_View.areaAngle = angle;
-    GR_View_SetBounds(x, y, w, h, angle);
+    GR_View_KeepArea(x, y, w, h, angle);
 }
 
 CCamera* GR_Camera_ApplyDefaultArea(float x, float y, float w, float h, float angle) {

@@ -187,13 +187,17 @@ void GR_View_UpdateLocalBounds() {
     GR_View_BoundsRecomputed();
 }
 
-void GR_View_SetArea(float x, float y, float w, float h, float angle) {
+void GR_View_KeepArea(float x, float y, float w, float h, float angle) {
     g_View.areaX = x;
     g_View.areaY = y;
     g_View.areaW = w;
     g_View.areaH = h;
     g_View.areaAngle = angle;
     GR_View_SetBounds(x, y, w, h, angle);
+}
+
+void GR_View_SetArea(float x, float y, float w, float h, float angle) {
+    GR_View_KeepArea(x, y, w, h, angle);
     const float cx = x + w / 2, cy = y + h / 2;
     const double r = -angle * kPi / 180.0;
     const float up[3] = {static_cast<float>(std::sin(r)), static_cast<float>(std::cos(r)), 0};

@@ -39,6 +39,9 @@ void Matrix_Orthographic(float* m, float w, float h, float n, float f);
 void Matrix_Perspective(float* m, float w, float h, float n, float f);
 void Matrix_PerspectiveFov(float* m, float fov, float aspect, float n, float f);
 
+// The view area drawing uses and its bounds, without building a view or projection.
+void GR_View_KeepArea(float x, float y, float w, float h, float angle);
+// The area kept, and a view and projection of it applied (perspective in 3D mode).
 void GR_View_SetArea(float x, float y, float w, float h, float angle);
 void GR_View_SetPort(int32_t x, int32_t y, int32_t w, int32_t h);
 void GR_View_SetBounds(float x, float y, float w, float h, float angle);
