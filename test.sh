@@ -16,10 +16,10 @@ XVFB=()
 if [ -z "${DISPLAY:-}" ]; then XVFB=(xvfb-run -a -s "-screen 0 1024x768x24"); fi
 WENDLARK_REQUIRE_GL=1 "${XVFB[@]}" ctest --test-dir "$BUILD" --output-on-failure --timeout 600 -R '^(PixelTest|RoomDrawScreenshot)\.'
 
-# The loader's fuzz target needs clang's libFuzzer: a second, small clang build of just that
-# target, fuzzed for a bounded 20 seconds from writer-made seed files.
+# The fuzz targets need clang's libFuzzer: a second clang build of just those targets, each
+# fuzzed for a bounded time (20 seconds) from writer-made seed files, side by side.
 FUZZ="$ROOT/build/fuzz"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWL_SANITIZE=ON \
   -DWL_BUILD_TESTS=OFF -DWL_BUILD_BENCH=OFF
-cmake --build "$FUZZ" --parallel "${WL_JOBS:-$(nproc)}" --target wl_loader_fuzz wl_loader_fuzz_seeds
-ctest --test-dir "$FUZZ/tools/fuzz" --output-on-failure --timeout 120
+cmake --build "$FUZZ" --parallel "${WL_JOBS:-$(nproc)}" --target wl_fuzz_all
+ctest --test-dir "$FUZZ/tools/fuzz" --output-on-failure --parallel "$(nproc)" --timeout 180
