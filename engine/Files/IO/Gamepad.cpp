@@ -177,6 +177,7 @@ CGamepadMapping* ParseLine(const char* text, const char* end) {
                 }
             }
         }
+        if (fieldEnd == end) break;
         field = fieldEnd + 1;
     }
     return m;
