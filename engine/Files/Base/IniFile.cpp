@@ -22,6 +22,12 @@ char* CopyRange(const char* begin, const char* end) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
+// A NUL ends a line as a line break does: names and values are C texts, so none may hold one.
+const char* LineEnd(const char* p, const char* end) {
+    while (p < end && *p != '\n' && *p != '\0') ++p;
+    return p;
+}
+
 void Trim(const char*& begin, const char*& end) {
     while (begin < end && IsBlank(*begin)) ++begin;
     while (end > begin && IsBlank(end[-1])) --end;
@@ -69,8 +75,7 @@ void IniFile::Parse(const char* text, size_t length) {
     IniSection** sectionTail = &m_sections;
     IniKey** keyTail = nullptr;
     for (const char* line = text; line < end;) {
-        const char* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-        if (!lineEnd) lineEnd = end;
+        const char* lineEnd = LineEnd(line, end);
         const char* b = line;
         const char* e = lineEnd;
         line = lineEnd < end ? lineEnd + 1 : end;

@@ -27,11 +27,14 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    // Replaces the contents with the parse of text (length bytes; it need not end in a NUL).
+    // Replaces the contents with the parse of text (length bytes; it need not end in a NUL, and a
+    // NUL inside ends its line as a line break does).
     void Parse(const char* text, size_t length);
     bool Loaded() const { return m_loaded; }
     HostFileStatus ReadStatus() const { return m_readStatus; }
     const char* FileName() const { return m_fileName; }
+    // The sections in file order, each with its keys in file order.
+    const IniSection* Sections() const { return m_sections; }
 
     // Section and key names match without regard to case; the first match wins.
     IniKey* FindKey(const char* section, const char* key) const;

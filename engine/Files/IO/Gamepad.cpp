@@ -177,6 +177,7 @@ CGamepadMapping* ParseLine(const char* text, const char* end) {
                 }
             }
         }
+        if (fieldEnd == end) break;
         field = fieldEnd + 1;
     }
     return m;
@@ -271,12 +272,24 @@ CGamepadMapping* Gamepad_ParseMapping(const char* text) {
     return ParseLine(text, text + std::strlen(text));
 }
 
+namespace {
+
+// A real database holds a few thousand mappings. Each costs a few hundred bytes, so a file of
+// three-byte lines would cost a hundred times its size without a bound.
+constexpr int32_t kMaxMappingsPerText = 65536;
+
+}  // namespace
+
 int32_t Gamepad_ParseMappingText(const char* text, int32_t length) {
     if (!text || length <= 0) return 0;
     int32_t added = 0;
     const char* p = text;
     const char* end = text + length;
     while (p < end) {
+        if (added == kMaxMappingsPerText) {
+            g_DebugConsole->Output("Gamepad mappings: only the first %d of a text are read\n", kMaxMappingsPerText);
+            break;
+        }
         while (p < end && (*p == '\r' || *p == '\n')) ++p;
         if (p >= end) break;
         const char* lineEnd = p;

@@ -55,7 +55,7 @@ struct CGamepadMapping {
 // Parses one mapping line; null when it has fewer than two commas. Not in the database.
 CGamepadMapping* Gamepad_ParseMapping(const char* text);
 // Parses a database text (lines end at CR or LF; "#" starts a comment line); every mapping is
-// pushed at the head. Returns how many were added.
+// pushed at the head, at most 65536 of one text. Returns how many were added.
 int32_t Gamepad_ParseMappingText(const char* text, int32_t length);
 // Reads and parses a mapping file; 0 when it does not exist.
 int32_t Gamepad_AddMappingsFromFile(const char* fileName);

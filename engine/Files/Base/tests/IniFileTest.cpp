@@ -51,6 +51,36 @@ TEST(IniFile, AbsentSectionsKeysAndOddLinesGiveDefaults) {
     }
 }
 
+// The whole literal, NULs included.
+template <size_t N>
+std::string WithNuls(const char (&text)[N]) {
+    return std::string(text, N - 1);
+}
+
+// Names and values are C texts: a NUL ends its line, so no name hides trailing blanks behind
+// one and every value reads as far as it is kept.
+TEST(IniFile, ANulEndsItsLine) {
+    struct Case {
+        std::string text;
+        const char* section;
+        const char* key;
+        const char* value;  // null: no such key
+    };
+    const Case cases[] = {
+        {WithNuls("[A]\nk\r\0=v\n"), "A", "k", nullptr},
+        {WithNuls("[A]\nk\r\0=v\n"), "A", "", "v"},
+        {WithNuls("[A]\nk=a\0b\nnext=1"), "A", "k", "a"},
+        {WithNuls("[A]\nk=a\0b\nnext=1"), "A", "next", "1"},
+        {WithNuls("[A\0]\nk=1"), "", "k", "1"},
+    };
+    for (const Case& c : cases) {
+        auto ini = Parsed(c.text);
+        const char* value = ini->ReadString(c.section, c.key, nullptr);
+        if (c.value) EXPECT_STREQ(value, c.value) << c.key;
+        else EXPECT_EQ(value, nullptr) << c.key;
+    }
+}
+
 TEST(IniFile, NumbersFollowDecimalConversionAndClamp) {
     auto ini = Parsed("[A]\na=12abc\nb=abc\nc=0x10\nd=99999999999\ne=-99999999999\n");
     EXPECT_EQ(ini->ReadInt("A", "a", -1), 12);

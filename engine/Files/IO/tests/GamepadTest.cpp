@@ -108,6 +108,17 @@ TEST_F(GamepadMappings, DatabaseTextLinesCommentsAndOrder) {
     EXPECT_EQ(Gamepad_FindMapping(guid), nullptr);  // never chosen here
 }
 
+// Three bytes make a mapping of a few hundred, so one text adds a bounded number of them.
+TEST_F(GamepadMappings, ATextOfTinyLinesAddsABoundedNumber) {
+    std::string text;
+    for (int32_t i = 0; i < 65536 + 10; ++i) text += ",,\n";
+    EXPECT_EQ(Gamepad_ParseMappingText(text.data(), static_cast<int32_t>(text.size())), 65536);
+    int32_t count = 0;
+    for (CGamepadMapping* m = Gamepad_DatabaseHead(); m; m = m->next) ++count;
+    EXPECT_EQ(count, 65536);
+    EXPECT_NE(Printed().find("Gamepad mappings: only the first 65536 of a text are read\n"), std::string::npos);
+}
+
 TEST_F(GamepadMappings, BuiltInDatabaseUsesTheLaterOfTwinRows) {
     Gamepad_LoadDatabases();
     int32_t count = 0;
