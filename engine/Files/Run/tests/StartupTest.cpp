@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,7 +50,11 @@ struct Capture {
     static inline std::string out;
     static void Exit(int code) { exits.push_back(code); }
     static void Stdout(const char* text, size_t length) { out.append(text, length); }
-    static int Message(const char*, const char*) { return 1; }
+    static inline std::vector<std::string> messages;
+    static int Message(const char*, const char* text) {
+        messages.emplace_back(text);
+        return 1;
+    }
 };
 
 // A fake clock: every sleep moves it on, so frames never wait on the wall clock.
@@ -143,6 +148,7 @@ protected:
         Timing_SetSource(&kFakeClock);
         Capture::exits.clear();
         Capture::out.clear();
+        Capture::messages.clear();
         g_ExitCode = 0;
     }
     void TearDown() override {
@@ -285,6 +291,71 @@ TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
         // Start-up stops at the load: no window, no game.
         EXPECT_EQ(LinesAmong(kSteps), std::vector<std::string>(kSteps.begin(), kSteps.begin() + c.stepsLogged));
     }
+}
+
+TEST_F(StartupTest, GameFilesThatCannotBeReadSayWhyAndNothingWaits) {
+    const std::string dir = dir_;
+    fs::create_directories(dir_ / "folder.win");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.win").c_str(), 0666), 0);
+    std::vector<uint8_t> small = SmallGame();
+    { std::FILE* f = std::fopen((dir_ / "locked.win").c_str(), "wb"); std::fwrite(small.data(), 1, small.size(), f); std::fclose(f); }
+    chmod((dir_ / "locked.win").c_str(), 0);
+    // A gigabyte that claims to be a small container: refused from its header.
+    {
+        std::FILE* f = std::fopen((dir_ / "huge.win").c_str(), "wb");
+        std::fwrite(small.data(), 1, 8, f);
+        std::fclose(f);
+        fs::resize_file(dir_ / "huge.win", uintmax_t{1} << 30);
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"-game", dir + "/absent.win"}, "Unable to find game!!: " + dir + "/absent.win"},
+        {{"-game", dir + "/pipe.win"}, "Unable to read the game file " + dir + "/pipe.win: not a regular file"},
+        {{"-game", dir + "/folder.win"}, "Unable to read the game file " + dir + "/folder.win: not a regular file"},
+        {{"-game", dir + "/huge.win"},
+         "Failed to load the game data: the container length " + std::to_string(small.size() - 8) +
+             " does not match the file size 1073741824\n"},
+        {{"-game", ""}, "Unable to find game!!: -game was given no file name"},
+        {{"-game"}, "Unable to find game!!: -game was given no file name"},
+        {{}, "Unable to find game!!: there is no data.win beside the program and no -game FILE was given"},
+    };
+    // The superuser reads every file.
+    if (geteuid() != 0) {
+        cases.push_back({{"-game", dir + "/locked.win"}, "Unable to read the game file " + dir + "/locked.win: permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Capture::exits.clear();
+        Capture::messages.clear();
+        g_ExitCode = 0;
+        std::vector<std::string> arguments = {"-headless", "-debugoutput", dir + "/log.txt"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SetArguments(arguments);
+        EXPECT_EQ(Startup_RunBody(), 1);
+        EXPECT_EQ(Capture::exits, std::vector<int>{1});
+        if (c.message.back() == '\n') {
+            // A damaged file is reported like every damaged file: on the error console.
+            EXPECT_NE(Capture::out.find(c.message), std::string::npos) << Capture::out;
+        } else {
+            EXPECT_EQ(Capture::messages, std::vector<std::string>{c.message});
+        }
+    }
+}
+
+TEST_F(StartupTest, RelativeGameWithoutAWorkingFolderSaysSo) {
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir_ / "gone");
+    fs::current_path(dir_ / "gone");
+    fs::remove(dir_ / "gone");
+    SetArguments({"-headless", "-game", "data.win"});
+    EXPECT_EQ(Startup_RunBody(), 1);
+    fs::current_path(before);
+    EXPECT_EQ(Capture::exits, std::vector<int>{1});
+    EXPECT_EQ(Capture::messages, std::vector<std::string>{"Unable to find game!!: data.win is a relative path and the "
+                                                          "working folder no longer exists; give its full path"});
 }
 
 TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoesOn) {
