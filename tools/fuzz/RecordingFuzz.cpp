@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/InputState.h"
 #include "engine/Files/IO/Window.h"
 #include "tools/fuzz/RecordingFuzz.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/InputState.h"
 #include "tools/fuzz/RecordingFuzz.h"
 
