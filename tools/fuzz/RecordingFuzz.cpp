@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t x = 0, y = 0;
         for (int32_t device = 0; device < IO_MOUSE_DEVICES; ++device) IO_MouseRoomPosition(device, &x, &y);
         Window_ToRoom(g_IOState.windowMouseX, g_IOState.screenCursorY, &x, &y);
-        x = Window_ViewMouseX(0) + Window_ViewMouseY(0);
+        Window_ViewMouseX(0);
+        Window_ViewMouseY(0);
         Window_ViewAtPoint(g_IOState.screenCursorX, g_IOState.windowMouseY);
         Room_ToWindowThroughView(0, static_cast<float>(g_IOState.windowMouseX), static_cast<float>(g_IOState.windowMouseY),
                                  &x, &y);
