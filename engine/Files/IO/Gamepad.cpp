@@ -319,7 +319,17 @@ int32_t Gamepad_AddMappingsFromFile(const char* fileName) {
     if (!fileName || !*fileName) return 0;
     constexpr size_t kMaxBytes = size_t{16} << 20;  // far above any real database
     size_t size = 0;
-    uint8_t* text = Platform_ReadFile(fileName, kMaxBytes, __FILE__, &size);
+    // Only a regular file is read (a pipe or device is refused at once); one that is there but
+    // cannot be read says why.
+    const auto read = [&size](const char* path) {
+        HostFileStatus status = HostFileStatus::Ok;
+        uint8_t* data = Platform_ReadFile(path, kMaxBytes, __FILE__, &size, &status);
+        if (!data && status != HostFileStatus::NotFound) {
+            g_DebugConsole->Output("Unable to read %s: %s\n", path, HostFile_StatusText(status));
+        }
+        return data;
+    };
+    uint8_t* text = read(fileName);
     if (!text && g_GameFile) {
         // Beside the game's data file.
         char* directory = Path_GetDirectory(g_GameFile);
@@ -328,7 +338,7 @@ int32_t Gamepad_AddMappingsFromFile(const char* fileName) {
             char* path = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, true));
             if (path) {
                 std::snprintf(path, length, "%s/%s", directory, fileName);
-                text = Platform_ReadFile(path, kMaxBytes, __FILE__, &size);
+                text = read(path);
                 MemoryManager_Free(path);
             }
         }

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Function/Utf8Text.h"
 #include "engine/Files/IO/Gamepad.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/VirtualKeys.h"
 #include "engine/Files/Run/State/RunState.h"
+#include "engine/Files/Runner/DataFile.h"
 #include "engine/Host/System/HostFile.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -130,8 +132,29 @@ void RecordFrame() {
     if (!HostFile_IsOpen(g_recordFile)) return;
     uint8_t frame[IO_RECORD_FRAME_BYTES];
     EncodeFrame(frame);
-    // Unbuffered: every frame is in the file as soon as the step has run.
-    HostFile_Write(&g_recordFile, frame, sizeof frame);
+    // Unbuffered: every frame is in the file as soon as the step has run. The target is a
+    // regular file (nothing else opens), so a write never waits on a reader.
+    if (!HostFile_Write(&g_recordFile, frame, sizeof frame)) {
+        g_DebugConsole->Output("Input recording to %s stopped: the write failed (the disk may be full)\n", g_recordPath);
+        HostFile_Close(&g_recordFile);
+    }
+}
+
+// Opens the recording; one that cannot be opened leaves recording or playback doing nothing,
+// and says why.
+void OpenRecording() {
+    if (!g_recordPath || !(g_recordFlag || g_playbackFlag)) return;
+    // Recording over a file this run reads would destroy it: refused whatever path names it.
+    if (g_recordFlag && HostFile_SameFile(HostFile_GetInfo(g_recordPath), HostFile_GetInfo(g_GameFile))) {
+        g_DebugConsole->Output("Input is not recorded: %s is the game's data file\n", g_recordPath);
+        return;
+    }
+    const HostFileStatus status =
+        HostFile_Open(&g_recordFile, g_recordPath, g_playbackFlag ? HostFileMode::Read : HostFileMode::Write);
+    if (status == HostFileStatus::Ok) return;
+    g_DebugConsole->Output(g_playbackFlag ? "Input is not played back: unable to read %s: %s\n"
+                                          : "Input is not recorded: unable to write %s: %s\n",
+                           g_recordPath, HostFile_StatusText(status));
 }
 
 void PollShift(int32_t key) {
@@ -201,10 +224,7 @@ void IO_Init() {
     IO_Clear();
     IO_ResetKeyMap();
     HostFile_Close(&g_recordFile);
-    if (g_recordPath && (g_recordFlag || g_playbackFlag)) {
-        // A file that cannot be opened leaves recording and playback doing nothing.
-        HostFile_Open(&g_recordFile, g_recordPath, g_playbackFlag ? HostFileMode::Read : HostFileMode::Write);
-    }
+    OpenRecording();
     VirtualKeys_Init();
 }
 

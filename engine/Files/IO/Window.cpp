@@ -37,11 +37,13 @@ enum : uint32_t {
 
 bool g_showPending = true;
 
-// Truncation toward zero of a single-precision value, saturating.
-int32_t Trunc(float v) { return static_cast<int32_t>(std::fmax(std::fmin(std::trunc(static_cast<double>(v)), 2147483647.0), -2147483648.0)); }
-int32_t Trunc(double v) { return static_cast<int32_t>(std::fmax(std::fmin(std::trunc(v), 2147483647.0), -2147483648.0)); }
+// Positions come from input records and recordings, so any int32 or float may arrive:
+// conversions saturate and differences are taken wider than int32.
+int32_t Trunc(double v) { return Number_SaturateToInt32(v); }
 // Nearest integer, halves to even.
-int32_t Nearest(double v) { return Trunc(std::nearbyint(v)); }
+int32_t Nearest(double v) { return Number_SaturateToInt32(Number_RoundHalfEven(v)); }
+// a - b as a float, without overflowing int32 first.
+float Offset(int64_t a, int64_t b) { return static_cast<float>(a - b); }
 
 int32_t BackBufferWidth() { return g_BackBufferWidth > 0 ? g_BackBufferWidth : 640; }
 int32_t BackBufferHeight() { return g_BackBufferHeight > 0 ? g_BackBufferHeight : 480; }
@@ -80,10 +82,10 @@ int32_t WalkViews(int32_t wx, int32_t wy, int32_t* rx, int32_t* ry) {
             Window_GetDisplayRect(&x0, &y0, &x1, &y1);
             const float sw = static_cast<float>(SurfaceWidth());
             const float sh = static_cast<float>(SurfaceHeight());
-            const int32_t fx = Trunc(sw / static_cast<float>(BackBufferWidth() - 2 * x0) /
-                                     g_WindowState.portScaleX * static_cast<float>(wx));
-            const int32_t fy = Trunc(sh / static_cast<float>(BackBufferHeight() - 2 * y0) /
-                                     g_WindowState.portScaleY * static_cast<float>(wy));
+            const int32_t fx = Trunc(sw / Offset(BackBufferWidth(), 2 * int64_t{x0}) / g_WindowState.portScaleX *
+                                     static_cast<float>(wx));
+            const int32_t fy = Trunc(sh / Offset(BackBufferHeight(), 2 * int64_t{y0}) / g_WindowState.portScaleY *
+                                     static_cast<float>(wy));
             inside = r.portX <= fx && fx < r.portX + r.portWidth && r.portY <= fy && fy < r.portY + r.portHeight;
         } else {
             const float x = static_cast<float>(*rx), y = static_cast<float>(*ry);
@@ -169,12 +171,11 @@ void Window_ToRoomThroughView(int32_t i, int32_t wx, int32_t wy, int32_t* rx, in
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     Window_GetDisplayRect(&x0, &y0, &x1, &y1);
     const float sw = static_cast<float>(SurfaceWidth()), sh = static_cast<float>(SurfaceHeight());
-    int32_t px = Trunc(sw / static_cast<float>(BackBufferWidth() - 2 * x0) / g_WindowState.portScaleX *
-                       static_cast<float>(wx - x0));
-    int32_t py = Trunc(static_cast<float>(wy - y0) *
-                       (sh / static_cast<float>(BackBufferHeight() - 2 * y0) / g_WindowState.portScaleY));
-    px -= Trunc(r.portX);
-    py -= Trunc(r.portY);
+    int32_t px = Trunc(sw / Offset(BackBufferWidth(), 2 * int64_t{x0}) / g_WindowState.portScaleX *
+                       Offset(wx, x0));
+    int32_t py = Trunc(Offset(wy, y0) * (sh / Offset(BackBufferHeight(), 2 * int64_t{y0}) / g_WindowState.portScaleY));
+    px = Trunc(static_cast<double>(px) - Trunc(r.portX));
+    py = Trunc(static_cast<double>(py) - Trunc(r.portY));
     *rx = px;
     *ry = py;
     if (g_LayerRuntime) {
@@ -238,11 +239,11 @@ void Window_ToRoom(int32_t wx, int32_t wy, int32_t* rx, int32_t* ry) {
     Window_GetDisplayRect(&x0, &y0, &x1, &y1);
     float sx = 1.0f, sy = 1.0f;
     if (CurrentRoom) {
-        sx = static_cast<float>(CurrentRoom->width) / static_cast<float>(BackBufferWidth() - 2 * x0);
-        sy = static_cast<float>(CurrentRoom->height) / static_cast<float>(BackBufferHeight() - 2 * y0);
+        sx = static_cast<float>(CurrentRoom->width) / Offset(BackBufferWidth(), 2 * int64_t{x0});
+        sy = static_cast<float>(CurrentRoom->height) / Offset(BackBufferHeight(), 2 * int64_t{y0});
     }
-    *rx = Trunc(static_cast<float>(wx - x0) * sx);
-    *ry = Trunc(static_cast<float>(wy - y0) * sy);
+    *rx = Trunc(Offset(wx, x0) * sx);
+    *ry = Trunc(Offset(wy, y0) * sy);
 }
 
 int32_t Window_ViewAtPoint(int32_t wx, int32_t wy) {

@@ -65,7 +65,6 @@ bool TakeLaunchUrl(const char* token) {
 }  // namespace
 
 size_t NextCommandLineToken(size_t position, const char* text, char* token) {
-    std::memset(token, 0, kCommandLineTokenSize);
     const auto at = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     while (at(position) != 0 && at(position) < '!') ++position;
     size_t length = 0;
@@ -79,10 +78,34 @@ size_t NextCommandLineToken(size_t position, const char* text, char* token) {
         if (c < '!' && !quoted) break;
         if (length < kCommandLineTokenSize - 1) token[length++] = static_cast<char>(c);
     }
+    token[length] = '\0';
     return position;
 }
 
-void ParseCommandLine(const char* commandLine) {
+char* CommandLine_Join(int32_t count, const char* const* arguments) {
+    const auto quoted = [](const char* argument) {
+        bool blank = *argument == '\0';
+        for (const char* c = argument; *c && !blank; ++c) blank = static_cast<unsigned char>(*c) < '!';
+        return blank;
+    };
+    size_t length = 0;
+    for (int32_t i = 0; i < count; ++i) length += std::strlen(arguments[i]) + 3;  // a blank, two quotes
+    char* line = static_cast<char*>(MemoryManager_Alloc(length + 1, kTag, __LINE__, false));
+    char* end = line;
+    for (int32_t i = 0; i < count; ++i) {
+        if (i > 0) *end++ = ' ';
+        const bool quote = quoted(arguments[i]);
+        if (quote) *end++ = '"';
+        const size_t size = std::strlen(arguments[i]);
+        std::memcpy(end, arguments[i], size);
+        end += size;
+        if (quote) *end++ = '"';
+    }
+    *end = '\0';
+    return line;
+}
+
+void ParseCommandLine(const char* commandLine, int32_t count, const char* const* arguments) {
     CommandLineOptions& o = g_CommandLineOptions;
     o.extensionTrace = false;
     o.recording = false;
@@ -91,22 +114,23 @@ void ParseCommandLine(const char* commandLine) {
     o.audio = true;
     g_CommandLineChoices.inAWindow = false;
     g_EngineSettings.debugFlags = 0;
-    if (!commandLine || !*commandLine) return;
+    if (count <= 0) return;
     ClearArguments();
 
-    static char token[kCommandLineTokenSize];
-    size_t position = 0;
-    // The option's value: the next token, listed like every other.
-    const auto value = [&]() -> const char* {
-        position = NextCommandLineToken(position, commandLine, token);
-        AddArgument(token);
-        return token;
-    };
-    for (;;) {
+    // The list scripts read; tokens past its capacity are not needed.
+    static char listed[kCommandLineTokenSize];
+    for (size_t position = 0; commandLine && g_ArgumentCount < kMaxArguments;) {
         while (commandLine[position] != '\0' && static_cast<unsigned char>(commandLine[position]) < '!') ++position;
         if (commandLine[position] == '\0') break;
-        position = NextCommandLineToken(position, commandLine, token);
-        AddArgument(token);
+        position = NextCommandLineToken(position, commandLine, listed);
+        AddArgument(listed);
+    }
+
+    int32_t next = 0;
+    // The option's value: the next argument, or "" after the last.
+    const auto value = [&]() -> const char* { return next < count ? arguments[next++] : ""; };
+    while (next < count) {
+        const char* token = arguments[next++];
         const auto is = [&](const char* option) { return std::strcmp(token, option) == 0; };
         if (is("-debug")) {
             // A game already known (beside the program or an earlier -game) keeps its own setting.

@@ -51,6 +51,8 @@
 #include "engine/Platform/MemoryManager.h"
 #include "engine/Platform/Thread.h"
 
+char** g_ProgramArguments = nullptr;
+int32_t g_ProgramArgumentCount = 0;
 char* g_CommandLine = nullptr;
 char* g_CommandLineCopy = nullptr;
 bool g_RestartFlag = false;
@@ -119,20 +121,20 @@ char* DirectoryOf(const char* path) {
     return slash ? CopyText(path, static_cast<size_t>(slash - path)) : CopyText("");
 }
 
-bool IsAbsolute(const char* path) { return path[0] == '/' || path[0] == '\\'; }
+void FreeArgumentVector() {
+    for (int32_t i = 0; i < g_ProgramArgumentCount; ++i) MemoryManager_Free(g_ProgramArguments[i]);
+    MemoryManager_Free(g_ProgramArguments);
+    g_ProgramArguments = nullptr;
+    g_ProgramArgumentCount = 0;
+}
 
-// Quotes a program argument when it has blanks, so that the token reader gives it back whole.
-void AppendArgument(char** line, const char* argument) {
-    bool blank = *argument == '\0';
-    for (const char* c = argument; *c; ++c) blank |= static_cast<unsigned char>(*c) < '!';
-    char* next = blank ? Join(*line, **line ? " \"" : "\"", argument) : Join(*line, **line ? " " : "", argument);
-    MemoryManager_Free(*line);
-    *line = next;
-    if (blank) {
-        next = Join(*line, "\"");
-        MemoryManager_Free(*line);
-        *line = next;
-    }
+void SetArgumentVector(int32_t count, const char* const* arguments) {
+    FreeArgumentVector();
+    g_ProgramArguments =
+        static_cast<char**>(MemoryManager_Alloc((static_cast<size_t>(count) + 1) * sizeof(char*), kTag, __LINE__, true));
+    for (int32_t i = 0; i < count; ++i) g_ProgramArguments[i] = CopyText(arguments[i]);
+    g_ProgramArguments[count] = nullptr;
+    g_ProgramArgumentCount = count;
 }
 
 // ---- Signal-safe formatting for the crash report -------------------------------------------
@@ -436,17 +438,22 @@ char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument) {
 
 void PrepareRelaunch() {
     CommandLineOptions& o = g_CommandLineOptions;
-    if (g_PendingLaunchGame) {
+    // The next process takes the names as they are, whatever they hold; the line is for the log.
+    const auto relaunchWith = [](const char* game, const char* exitArgument) {
+        const char* arguments[] = {Platform_GetExecutablePath(), "-game", game, "-exit", exitArgument};
+        SetArgumentVector(exitArgument ? 5 : 3, arguments);
         MemoryManager_Free(g_CommandLine);
-        g_CommandLine = Startup_RelaunchCommandLine(g_PendingLaunchGame, g_PendingLaunchExit);
+        g_CommandLine = Startup_RelaunchCommandLine(game, exitArgument);
+    };
+    if (g_PendingLaunchGame) {
+        relaunchWith(g_PendingLaunchGame, g_PendingLaunchExit);
         if (g_PendingLaunchExit) g_DebugConsole->Output("%s\n", g_CommandLine);
         g_LaunchedFromGame = true;
         g_RestartFlag = true;
         FreeText(&g_PendingLaunchGame);
         FreeText(&g_PendingLaunchExit);
     } else if (o.exitGame) {
-        MemoryManager_Free(g_CommandLine);
-        g_CommandLine = Startup_RelaunchCommandLine(o.exitGame, nullptr);
+        relaunchWith(o.exitGame, nullptr);
         g_LaunchedFromGame = false;
         g_RestartFlag = true;
         FreeText(&o.exitGame);
@@ -474,15 +481,8 @@ int32_t Startup_RunBody() {
     } else {
         MemoryManager_Free(beside);
     }
-    ParseCommandLine(g_CommandLine);
+    ParseCommandLine(g_CommandLine, g_ProgramArgumentCount, g_ProgramArguments);
     if (g_Headless) HostSystem_InstallCrashHandler(HeadlessExceptionFilter);
-    if (g_GameFile && *g_GameFile && !IsAbsolute(g_GameFile)) {
-        char* current = Platform_GetCurrentDirectory();
-        char* full = Join(current, "/", g_GameFile);
-        MemoryManager_Free(current);
-        MemoryManager_Free(g_GameFile);
-        g_GameFile = full;
-    }
     if (Startup_Begin()) MainLoop_Run();
     Startup_Finish();
     PrepareRelaunch();
@@ -491,32 +491,15 @@ int32_t Startup_RunBody() {
     return g_ExitCode;
 }
 
-char** Startup_ArgumentVector(const char* program, const char* commandLine) {
-    static char token[kCommandLineTokenSize];
-    size_t count = 1;
-    for (size_t at = 0;;) {
-        while (commandLine[at] != '\0' && static_cast<unsigned char>(commandLine[at]) < '!') ++at;
-        if (commandLine[at] == '\0') break;
-        at = NextCommandLineToken(at, commandLine, token);
-        ++count;
-    }
-    char** argv = static_cast<char**>(MemoryManager_Alloc((count + 1) * sizeof(char*), kTag, __LINE__, true));
-    argv[0] = CopyText(program);
-    size_t index = 1;
-    for (size_t at = 0;;) {
-        while (commandLine[at] != '\0' && static_cast<unsigned char>(commandLine[at]) < '!') ++at;
-        if (commandLine[at] == '\0') break;
-        at = NextCommandLineToken(at, commandLine, token);
-        argv[index++] = CopyText(token);
-    }
-    argv[index] = nullptr;
-    return argv;
+void Startup_SetArguments(int32_t count, const char* const* arguments) {
+    SetArgumentVector(count, arguments);
+    MemoryManager_Free(g_CommandLine);
+    g_CommandLine = CommandLine_Join(count, arguments);
 }
 
-void Startup_FreeArgumentVector(char** argv) {
-    if (!argv) return;
-    for (char** a = argv; *a; ++a) MemoryManager_Free(*a);
-    MemoryManager_Free(argv);
+void Startup_FreeArguments() {
+    FreeArgumentVector();
+    FreeText(&g_CommandLine);
 }
 
 int Startup_Main(int argc, char** argv) {
@@ -531,10 +514,8 @@ int Startup_Main(int argc, char** argv) {
         TakeCarried(kOutputVariable, &g_OutputFile);
         TakeCarried(kDebugOutputVariable, &g_DebugOutputFile);
     }
-    char* line = CopyText("");
-    for (int i = 0; i < argc; ++i) AppendArgument(&line, argv[i]);
-    g_CommandLine = line;
-    g_CommandLineCopy = CopyText(line);
+    Startup_SetArguments(argc, argv);
+    g_CommandLineCopy = CopyText(g_CommandLine);
 
     char* folder = DirectoryOf(Platform_GetExecutablePath());
     if (*folder) UnpackFlattenedFiles(folder);
@@ -543,17 +524,15 @@ int Startup_Main(int argc, char** argv) {
     const int32_t code = Startup_RunBody();
     if (g_RestartFlag) {
         const char* program = Platform_GetExecutablePath();
-        char** next = Startup_ArgumentVector(program, g_CommandLine);
         HostSystem_SetEnvironment(kRestartVariable, g_LaunchedFromGame ? "2" : "1");
         HostSystem_SetEnvironment(kHeadlessVariable, g_HeadlessExit ? "1" : nullptr);
         HostSystem_SetEnvironment(kOutputVariable, g_OutputFile);
         HostSystem_SetEnvironment(kDebugOutputVariable, g_DebugOutputFile);
-        HostSystem_Exec(program, next);
+        HostSystem_Exec(program, g_ProgramArguments);
         g_DebugConsole->Output("Unable to restart %s\n", program);
-        Startup_FreeArgumentVector(next);
     }
     CommandLine_Free();
-    FreeText(&g_CommandLine);
+    Startup_FreeArguments();
     FreeText(&g_CommandLineCopy);
     return code;
 }

@@ -4,11 +4,16 @@
 
 #include <cstdint>
 
-// The whole command line (memory-manager text); replaced by the relaunch text on a restart.
+// The program's arguments, its own name first, as it was given them (memory-manager copies,
+// null-terminated); the options are read from these. A relaunch replaces them with its own.
+extern char** g_ProgramArguments;
+extern int32_t g_ProgramArgumentCount;
+// The whole command line, the arguments joined (memory-manager text); replaced by the
+// relaunch text on a restart.
 extern char* g_CommandLine;
 // The command line as the process received it, kept for the life of the process.
 extern char* g_CommandLineCopy;
-// Set by PrepareRelaunch: the program starts again with g_CommandLine.
+// Set by PrepareRelaunch: the program starts again with g_ProgramArguments.
 extern bool g_RestartFlag;
 // True until the first pass of the process ends (across relaunches too).
 extern bool g_FirstRun;
@@ -45,7 +50,12 @@ void FreeStartupStrings();
 // The crash report of a headless run; exits with code 1. Async-signal-safe.
 void HeadlessExceptionFilter(int code, const void* address);
 
-// One pass of the process body over g_CommandLine; returns the exit code.
+// Keeps a copy of the arguments (the program's name first) and makes g_CommandLine their line.
+void Startup_SetArguments(int32_t count, const char* const* arguments);
+// Frees the arguments and g_CommandLine.
+void Startup_FreeArguments();
+
+// One pass of the process body over g_ProgramArguments; returns the exit code.
 int32_t Startup_RunBody();
 // The process entry: takes the program's arguments, runs the body (and re-executes the
 // program when a relaunch was asked for); returns the exit code.
@@ -54,7 +64,3 @@ int Startup_Main(int argc, char** argv);
 // The command line a relaunch starts with (memory-manager text): -game "game" -exit "exit",
 // or -game "game" without an exit argument.
 char* Startup_RelaunchCommandLine(const char* game, const char* exitArgument);
-// The program's argument vector for a command line: program first, then every token;
-// null-terminated. Free with Startup_FreeArgumentVector.
-char** Startup_ArgumentVector(const char* program, const char* commandLine);
-void Startup_FreeArgumentVector(char** argv);

@@ -1,4 +1,5 @@
 // Finding and reading the game data file and the files beside it.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +69,70 @@ uint8_t* ReadWholeFile(const char* path, size_t* size) {
 void ExitLoad() {
     g_ExitCode = 1;
     FatalExit_EndRun(1);
+}
+
+// Says why the game cannot start and ends the run.
+__attribute__((format(printf, 1, 2))) void FailLoad(const char* format, ...) {
+    char message[1200];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    Platform_ShowMessage(message);
+    ExitLoad();
+}
+
+// The game file as an absolute path (a relative one is taken from the working folder); null
+// when the working folder no longer exists, so a relative path names nothing.
+char* AbsoluteGamePath(const char* path) {
+    if (path[0] == '/' || path[0] == '\\') return CopyText(path, std::strlen(path));
+    char* current = Platform_GetCurrentDirectory();
+    if (!current) return nullptr;
+    const size_t currentLength = std::strlen(current), pathLength = std::strlen(path);
+    char* full = static_cast<char*>(MemoryManager_Alloc(currentLength + pathLength + 2, kTextTag, __LINE__, false));
+    std::memcpy(full, current, currentLength);
+    full[currentLength] = '/';
+    std::memcpy(full + currentLength + 1, path, pathLength + 1);
+    MemoryManager_Free(current);
+    return full;
+}
+
+// The data file, its container header first: a file whose container length disagrees with
+// its size fails before the rest is read (so a huge file costs nothing). A file too short to
+// hold a header is read whole and left to the pre-pass to refuse. Null with a status, or with
+// Ok once the failure has been reported.
+uint8_t* ReadGameImage(const char* path, size_t* size, HostFileStatus* status) {
+    HostFile file;
+    *status = HostFile_Open(&file, path, HostFileMode::Read);
+    if (*status != HostFileStatus::Ok) return nullptr;
+    const int64_t length = HostFile_GetOpenInfo(file).size;
+    uint8_t header[8];
+    uint8_t* image = nullptr;
+    if (static_cast<uint64_t>(length) > kMaxFileBytes) {
+        *status = HostFileStatus::TooLarge;
+    } else if (length >= 8 && (HostFile_Read(&file, header, 8) != 8 || U32(header + 4) + uint64_t{8} != static_cast<uint64_t>(length))) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Failed to load the game data: the container length %llu does not match the file size %llu\n",
+                      static_cast<unsigned long long>(U32(header + 4)), static_cast<unsigned long long>(length));
+        GameLink_FailLoad(text);
+    } else {
+        const size_t bytes = static_cast<size_t>(length);
+        const size_t read = bytes >= 8 ? 8 : 0;
+        image = static_cast<uint8_t*>(MemoryManager_Alloc(bytes ? bytes : 1, kWadTag, __LINE__, false));
+        std::memcpy(image, header, read);
+        uint8_t probe = 0;
+        // The size was taken first: a file that changes while it is read is not half-read.
+        if (HostFile_Read(&file, image + read, bytes - read) != bytes - read || HostFile_Read(&file, &probe, 1) != 0) {
+            MemoryManager_Free(image);
+            image = nullptr;
+            *status = HostFileStatus::Failed;
+        } else {
+            *size = bytes;
+        }
+    }
+    HostFile_Close(&file);
+    return image;
 }
 
 // game file with everything from its last separator replaced by name ("/options.ini").
@@ -209,13 +274,21 @@ void RunnerLoadGame() {
     char* resolved = nullptr;
     if (embedded) {
         // The image is linked into the program; files beside it are looked for beside the game file.
-        resolved = CopyText(g_GameFile ? g_GameFile : "", g_GameFile ? std::strlen(g_GameFile) : 0);
+        resolved = g_GameFile && *g_GameFile ? AbsoluteGamePath(g_GameFile) : nullptr;
+        if (!resolved) resolved = CopyText(g_GameFile ? g_GameFile : "", g_GameFile ? std::strlen(g_GameFile) : 0);
     } else if (g_GameFile && *g_GameFile) {
-        resolved = CopyText(g_GameFile, std::strlen(g_GameFile));
+        resolved = AbsoluteGamePath(g_GameFile);
+        if (!resolved) {
+            FailLoad("Unable to find game!!: %s is a relative path and the working folder no longer exists; give "
+                     "its full path", g_GameFile);
+            return;
+        }
     } else {
         char* chosen = g_Headless ? nullptr : Platform_ChooseGameFile();
         if (!chosen) {
-            ExitLoad();
+            FailLoad("%s", g_GameFile ? "Unable to find game!!: -game was given no file name"
+                                      : "Unable to find game!!: there is no data.win beside the program and no "
+                                        "-game FILE was given");
             return;
         }
         resolved = CopyText(chosen, std::strlen(chosen));
@@ -240,24 +313,24 @@ void RunnerLoadGame() {
     } else {
         DataFile_SetImage(nullptr, 0);
         size_t size = 0;
-        uint8_t* data = ReadWholeFile(g_GameFile, &size);
+        HostFileStatus status = HostFileStatus::Ok;
+        uint8_t* data = ReadGameImage(g_GameFile, &size, &status);
         if (data) {
             g_LoadedFile.image = data;
             g_LoadedFile.imageSize = size;
             g_StartupConsole->Output("Loaded File %s(%d)\n", g_GameFile, static_cast<int32_t>(size));
         } else {
             g_OutputConsole->Output("FAILED to load File %s\n", g_GameFile);
+            if (status == HostFileStatus::NotFound) {
+                FailLoad("Unable to find game!!: %s", g_GameFile);
+            } else if (status != HostFileStatus::Ok) {
+                FailLoad("Unable to read the game file %s: %s", g_GameFile, HostFile_StatusText(status));
+            }
+            return;
         }
     }
     if (g_LoadedFile.image && IsContainer(g_LoadedFile.image, g_LoadedFile.imageSize)) {
         g_StartupConsole->Output("IFF wad found\n");
-    }
-    if (!g_LoadedFile.image) {
-        char message[1200];
-        std::snprintf(message, sizeof message, "Unable to find game!!: %s", g_GameFile);
-        Platform_ShowMessage(message);
-        ExitLoad();
-        return;
     }
     if (!g_LaunchingGameFile) g_LaunchingGameFile = CopyText(g_GameFile, std::strlen(g_GameFile));
 }

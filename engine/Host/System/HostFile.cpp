@@ -140,6 +140,12 @@ int OpenDescriptor(const std::string& path, int flags) {
     return fd;
 }
 
+HostFileInfo InfoOf(const struct stat& st) {
+    const HostFileKind kind = HostPath_KindOf(st.st_mode);
+    return {kind, kind == HostFileKind::File ? static_cast<int64_t>(st.st_size) : 0, static_cast<uint64_t>(st.st_dev),
+            static_cast<uint64_t>(st.st_ino)};
+}
+
 }  // namespace
 
 std::string HostPath_ToSystem(const char* path) {
@@ -175,11 +181,14 @@ void HostFile_SetGameFolder(const char* folder) {
 }
 
 HostFileInfo HostFile_GetInfo(const char* path) {
-    if (!path) return {HostFileKind::None, 0};
+    if (!path) return {HostFileKind::None, 0, 0, 0};
     struct stat st{};
-    if (stat(LookupPath(path).c_str(), &st) != 0) return {HostFileKind::None, 0};
-    const HostFileKind kind = HostPath_KindOf(st.st_mode);
-    return {kind, kind == HostFileKind::File ? static_cast<int64_t>(st.st_size) : 0};
+    if (stat(LookupPath(path).c_str(), &st) != 0) return {HostFileKind::None, 0, 0, 0};
+    return InfoOf(st);
+}
+
+bool HostFile_SameFile(const HostFileInfo& a, const HostFileInfo& b) {
+    return a.kind != HostFileKind::None && b.kind != HostFileKind::None && a.device == b.device && a.inode == b.inode;
 }
 
 HostFileStatus HostFile_ReadAll(const char* path, size_t maxBytes, const HostFileAllocator& allocator, void** data,
@@ -256,18 +265,25 @@ HostFileStatus HostFile_Append(const char* path, const void* data, size_t size) 
 HostFileStatus HostFile_Open(HostFile* file, const char* path, HostFileMode mode) {
     HostFile_Close(file);
     if (!path || !*path) return HostFileStatus::NotFound;
-    if (mode != HostFileMode::Read) {
-        const int flags = O_WRONLY | O_CREAT | (mode == HostFileMode::Write ? O_TRUNC : O_APPEND);
-        file->descriptor = OpenDescriptor(HostPath_ToSystem(path), flags);
-        return file->descriptor >= 0 ? HostFileStatus::Ok : StatusOf(errno);
-    }
-    // Not blocking while it opens, so a pipe or device is refused rather than waited on.
-    const int fd = OpenDescriptor(LookupPath(path), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return StatusOf(errno);
+    // Not blocking while it opens, so a pipe or device is refused rather than waited on (a
+    // pipe nobody reads would hold a writer forever). Nothing is emptied before the kind is known.
+    const bool reading = mode == HostFileMode::Read;
+    const int flags = reading ? O_RDONLY : O_WRONLY | O_CREAT | (mode == HostFileMode::Append ? O_APPEND : 0);
+    const int fd = OpenDescriptor(reading ? LookupPath(path) : HostPath_ToSystem(path), flags | O_NONBLOCK);
+    if (fd < 0) return errno == ENXIO ? HostFileStatus::NotAFile : StatusOf(errno);
+    // Logs may also go to a terminal or /dev/null: appending to a character device never waits
+    // on a reader.
     struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool accepted = fstat(fd, &st) == 0 &&
+                          (S_ISREG(st.st_mode) || (mode == HostFileMode::Append && S_ISCHR(st.st_mode)));
+    if (!accepted) {
         close(fd);
         return HostFileStatus::NotAFile;
+    }
+    if (mode == HostFileMode::Write && ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        close(fd);
+        return StatusOf(error);
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     file->descriptor = fd;
@@ -275,6 +291,12 @@ HostFileStatus HostFile_Open(HostFile* file, const char* path, HostFileMode mode
 }
 
 bool HostFile_IsOpen(const HostFile& file) { return file.descriptor >= 0; }
+
+HostFileInfo HostFile_GetOpenInfo(const HostFile& file) {
+    struct stat st{};
+    if (file.descriptor < 0 || fstat(file.descriptor, &st) != 0) return {HostFileKind::None, 0, 0, 0};
+    return InfoOf(st);
+}
 
 size_t HostFile_Read(HostFile* file, void* buffer, size_t bytes) {
     if (!file || file->descriptor < 0) return 0;

@@ -25,8 +25,12 @@ void HostFile_SetGameFolder(const char* folder);
 struct HostFileInfo {
     HostFileKind kind;  // following symbolic links; Other: devices, pipes, sockets
     int64_t size;       // bytes of a regular file, else 0
+    uint64_t device;    // with inode, what the file is, whatever path names it (0, 0: none)
+    uint64_t inode;
 };
 HostFileInfo HostFile_GetInfo(const char* path);
+// True when both name one existing file (by device and inode, not by text).
+bool HostFile_SameFile(const HostFileInfo& a, const HostFileInfo& b);
 
 // Memory for a whole-file read. allocate returns null when it cannot; release takes back a
 // block when the read fails after allocating.
@@ -47,14 +51,18 @@ HostFileStatus HostFile_WriteAll(const char* path, const void* data, size_t size
 // Appends the bytes, creating the file when it is missing.
 HostFileStatus HostFile_Append(const char* path, const void* data, size_t size);
 
-// An open file. Read takes regular files only; Write creates or empties the file; Append
-// creates it or writes at its end. Writes go straight to the system (no buffering here).
+// An open file. Every mode takes regular files only, except that Append also takes a character
+// device (a terminal, /dev/null) for logs: a pipe, other device or folder is refused with
+// NotAFile, and opening never waits on one. Write creates or empties the file; Append creates
+// it or writes at its end. Writes go straight to the system (no buffering here).
 enum class HostFileMode { Read, Write, Append };
 struct HostFile {
     int descriptor = -1;
 };
 HostFileStatus HostFile_Open(HostFile* file, const char* path, HostFileMode mode);
 bool HostFile_IsOpen(const HostFile& file);
+// What the open file is now (kind None when it is not open).
+HostFileInfo HostFile_GetOpenInfo(const HostFile& file);
 // Reads up to bytes; returns how many were read: fewer only at the end or on an error.
 size_t HostFile_Read(HostFile* file, void* buffer, size_t bytes);
 // Writes every byte; false when the system took fewer.

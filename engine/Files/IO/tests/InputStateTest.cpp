@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/IO/IOStep.h"
 #include "engine/Files/IO/InputState.h"
+#include "engine/Files/Runner/DataFile.h"
+#include "engine/Platform/MemoryManager.h"
 
 namespace {
 
@@ -307,6 +314,61 @@ TEST_F(InputState, UnopenableRecordingFileRecordsNothing) {
     IO_Init();
     Step({{Msg::DOWN, 'A'}});
     EXPECT_EQ(KeyFlags('A'), "---");  // playback stays on, reading nothing
+}
+
+std::string g_console;
+void CaptureConsole(const char* text, size_t length) { g_console.append(text, length); }
+
+TEST_F(InputState, RecordingTargetsThatCannotBeUsedSayWhyAndNothingWaits) {
+    const std::string dir = TempPath("input_targets");
+    ::mkdir(dir.c_str(), 0777);
+    ::mkdir((dir + "/sub").c_str(), 0777);
+    const std::string game = dir + "/data.win";
+    FILE* f = std::fopen(game.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("FORM", f);
+    std::fclose(f);
+    ::unlink((dir + "/pipe").c_str());
+    ASSERT_EQ(::mkfifo((dir + "/pipe").c_str(), 0666), 0);
+    ::unlink((dir + "/linked.win").c_str());
+    ASSERT_EQ(::link(game.c_str(), (dir + "/linked.win").c_str()), 0);
+    g_GameFile = static_cast<char*>(MemoryManager_Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(g_GameFile, game.c_str(), game.size() + 1);
+
+    struct Case {
+        std::string record, playback;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"", dir + "/missing.rec", "Input is not played back: unable to read " + dir + "/missing.rec: not found"},
+        {"", dir + "/pipe", "Input is not played back: unable to read " + dir + "/pipe: not a regular file"},
+        {"", dir, "Input is not played back: unable to read " + dir + ": not a regular file"},
+        {dir + "/pipe", "", "Input is not recorded: unable to write " + dir + "/pipe: not a regular file"},
+        {dir + "/sub", "", "Input is not recorded: unable to write " + dir + "/sub: not a regular file"},
+        {dir + "/none/x.rec", "", "Input is not recorded: unable to write " + dir + "/none/x.rec: not found"},
+        // The data file by any name is never written over.
+        {game, "", "Input is not recorded: " + game + " is the game's data file"},
+        {dir + "/sub/../data.win", "", "Input is not recorded: " + dir + "/sub/../data.win is the game's data file"},
+        {dir + "/linked.win", "", "Input is not recorded: " + dir + "/linked.win is the game's data file"},
+    };
+    const ConsoleStdoutSink previous = Console_SetStdoutSink(CaptureConsole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record + c.playback);
+        g_console.clear();
+        IO_Shutdown();
+        IO_SetRecording(c.record.empty() ? nullptr : c.record.c_str(), c.playback.empty() ? nullptr : c.playback.c_str());
+        IO_Init();
+        Step({{Msg::DOWN, 'A'}});
+        EXPECT_EQ(g_console, c.message + "\n");
+    }
+    Console_SetStdoutSink(previous);
+    IO_Shutdown();
+    struct stat st{};
+    ASSERT_EQ(::stat(game.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);  // the data file kept its bytes
+    MemoryManager_Free(g_GameFile);
+    g_GameFile = nullptr;
+    for (const char* name : {"/data.win", "/linked.win", "/pipe", "/sub", ""}) std::remove((dir + name).c_str());
 }
 
 TEST_F(InputState, CutOffPlaybackFileReadsNoPartialFrame) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,6 +146,52 @@ TEST_F(Window, ViewWithoutAPortLeavesTheOutputs) {
     EXPECT_EQ(ry, 12);
     g_IOState.deviceX[0] = 33;
     EXPECT_EQ(Window_ViewMouseX(0), 33);  // defined: the client position
+}
+
+TEST_F(Window, ExtremeMousePositionsSaturate) {
+    // A recording may hold any position: the room position goes to the edge of the int32
+    // range, never past it. Bars left and right (x0 > 0) and a port offset make the
+    // differences that once overflowed.
+    room.width = 1280;
+    room.height = 960;
+    g_WindowState.keepAspect = true;
+    g_ApplicationSurfaceState.width = 640;
+    g_ApplicationSurfaceState.height = 480;
+    g_WindowState.clientWidth = 1000;
+    g_WindowState.clientHeight = 480;
+    struct Case {
+        const char* layout;
+        float angle;  // NaN: no view
+    };
+    const Case layouts[] = {{"no view", NAN}, {"view", 0.0f}, {"rotated view", 30.0f}};
+    for (const Case& layout : layouts) {
+        SCOPED_TRACE(layout.layout);
+        ViewMapping_Reset();
+        if (!std::isnan(layout.angle)) View(0, 50, 40, 320, 240, 100, 200, 640, 480, layout.angle);
+        for (int32_t w : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) {
+            g_IOState.deviceX[0] = g_IOState.deviceY[0] = w;
+            const int32_t edge = w < 0 ? INT32_MIN : INT32_MAX;
+            int32_t rx = 0, ry = 0;
+            Window_ToRoom(w, w, &rx, &ry);
+            if (std::isnan(layout.angle) || layout.angle == 0.0f) {
+                EXPECT_EQ(rx, edge) << w;
+                EXPECT_EQ(ry, edge) << w;
+                EXPECT_EQ(IO_MouseRoomX(0), edge) << w;
+                EXPECT_EQ(Window_ViewMouseY(0), std::isnan(layout.angle) ? w : edge) << w;
+            }
+            Window_ViewAtPoint(w, w / -2);
+            Window_ToRoomThroughView(0, w, w / -2, &rx, &ry);
+        }
+    }
+    // Floats of any size come back as the edge too.
+    View(0, 0, 0, 640, 480, 0, 0, 640, 480);
+    int32_t wx = 0, wy = 0;
+    Room_ToWindowThroughView(0, 3e38f, -3e38f, &wx, &wy);
+    EXPECT_EQ(wx, INT32_MAX);
+    EXPECT_EQ(wy, INT32_MIN);
+    Room_ToWindowThroughView(0, NAN, INFINITY, &wx, &wy);
+    EXPECT_EQ(wx, 0);
+    EXPECT_EQ(wy, INT32_MAX);
 }
 
 TEST_F(Window, RotationThresholdsDifferByDirection) {

@@ -72,6 +72,28 @@ std::string Describe() {
 
 std::vector<std::string> Arguments() { return {g_Arguments, g_Arguments + g_ArgumentCount}; }
 
+// Parses the arguments as main gives them, with their joined line.
+void Parse(const std::vector<std::string>& arguments) {
+    std::vector<const char*> pointers;
+    for (const std::string& a : arguments) pointers.push_back(a.c_str());
+    char* line = CommandLine_Join(static_cast<int32_t>(pointers.size()), pointers.data());
+    ParseCommandLine(line, static_cast<int32_t>(pointers.size()), pointers.data());
+    MemoryManager_Free(line);
+}
+
+// A line split as a shell would split it, then parsed as above.
+void ParseLine(const char* line) {
+    std::vector<std::string> arguments;
+    char token[kCommandLineTokenSize];
+    for (size_t at = 0;;) {
+        while (line[at] != '\0' && static_cast<unsigned char>(line[at]) < '!') ++at;
+        if (line[at] == '\0') break;
+        at = NextCommandLineToken(at, line, token);
+        arguments.emplace_back(token);
+    }
+    Parse(arguments);
+}
+
 class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override { ResetState(); }
@@ -108,12 +130,74 @@ TEST_F(CommandLineTest, TokensAreSplitAtBlanksAndJoinedByQuotes) {
     }
 }
 
-TEST_F(CommandLineTest, OverlongTokenIsCutAndTheNextOneStillRead) {
-    const std::string line = std::string(5000, 'a') + " -headless";
-    ParseCommandLine(line.c_str());
-    ASSERT_EQ(g_ArgumentCount, 2);
+TEST_F(CommandLineTest, OverlongTokenIsCutInTheListButNotInTheOptions) {
+    const std::string name = std::string(5000, 'a');
+    Parse({name, "-headless", "-game", name});
+    ASSERT_EQ(g_ArgumentCount, 4);
     EXPECT_EQ(std::string(g_Arguments[0]), std::string(kCommandLineTokenSize - 1, 'a'));
     EXPECT_TRUE(g_Headless);
+    EXPECT_EQ(std::string(g_GameFile), name);
+}
+
+TEST_F(CommandLineTest, FileArgumentsAreTakenExactlyAsGiven) {
+    const std::vector<std::string> names = {
+        "a\"b.win", "\"quoted\"", "two words.win", "tab\there", std::string(5000, 'n') + ".win", "", "-",
+    };
+    struct Option {
+        const char* option;
+        char** value;
+    };
+    const CommandLineOptions& o = g_CommandLineOptions;
+    const Option options[] = {
+        {"-game", &g_GameFile},          {"-record", &g_CommandLineOptions.recordFile},
+        {"-playback", &g_CommandLineOptions.playbackFile}, {"-output", &g_OutputFile},
+        {"-debugoutput", &g_DebugOutputFile}, {"-exit", &g_CommandLineOptions.exitGame},
+        {"-dir", &g_CommandLineOptions.directory}, {"-zqdebugpath", &g_CommandLineOptions.debugPath},
+    };
+    for (const Option& option : options) {
+        for (const std::string& name : names) {
+            SCOPED_TRACE(std::string(option.option) + " " + name.substr(0, 20));
+            ResetState();
+            Parse({"wendlark", option.option, name, "-noaudio"});
+            ASSERT_NE(*option.value, nullptr);
+            EXPECT_EQ(std::string(*option.value), name);
+            EXPECT_FALSE(o.audio);  // the argument after the value is still an option
+        }
+    }
+    // An option at the end has an empty value.
+    Parse({"-game"});
+    EXPECT_STREQ(g_GameFile, "");
+}
+
+TEST_F(CommandLineTest, JoinedLineQuotesWhatTheTokenReaderWouldSplit) {
+    struct Case {
+        std::vector<const char*> arguments;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"wendlark"}, "wendlark"},
+        {{"/opt/my games/wendlark", "-game", "a b.win"}, "\"/opt/my games/wendlark\" -game \"a b.win\""},
+        {{"", "x", "\t"}, "\"\" x \"\t\""},
+        {{"a\"b"}, "a\"b"},
+    };
+    for (const Case& c : cases) {
+        char* line = CommandLine_Join(static_cast<int32_t>(c.arguments.size()), c.arguments.data());
+        EXPECT_STREQ(line, c.line);
+        MemoryManager_Free(line);
+    }
+    // Many arguments: each once, in order (the join is one pass).
+    std::vector<std::string> many;
+    for (int i = 0; i < 100000; ++i) many.push_back(std::to_string(i));
+    std::vector<const char*> pointers;
+    for (const std::string& a : many) pointers.push_back(a.c_str());
+    char* line = CommandLine_Join(static_cast<int32_t>(pointers.size()), pointers.data());
+    std::string expected;
+    for (const std::string& a : many) expected += (expected.empty() ? "" : " ") + a;
+    EXPECT_EQ(std::string(line), expected);
+    MemoryManager_Free(line);
+    Parse(many);
+    EXPECT_EQ(g_ArgumentCount, kMaxArguments);
 }
 
 TEST_F(CommandLineTest, OptionsSetTheirState) {
@@ -150,18 +234,18 @@ TEST_F(CommandLineTest, OptionsSetTheirState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ResetState();
-        ParseCommandLine(c.line);
+        ParseLine(c.line);
         EXPECT_EQ(Describe(), c.state);
     }
 }
 
 TEST_F(CommandLineTest, ValuesStayInTheArgumentList) {
-    ParseCommandLine("wendlark -game \"a b.win\" -profiledump p.txt 2 -x");
+    ParseLine("wendlark -game \"a b.win\" -profiledump p.txt 2 -x");
     EXPECT_EQ(Arguments(), (std::vector<std::string>{"wendlark", "-game", "a b.win", "-profiledump", "p.txt", "2", "-x"}));
     // A new parse starts a new list; an empty line keeps everything.
-    ParseCommandLine("-headless");
+    ParseLine("-headless");
     EXPECT_EQ(Arguments(), std::vector<std::string>{"-headless"});
-    ParseCommandLine("");
+    ParseLine("");
     EXPECT_EQ(Arguments(), std::vector<std::string>{"-headless"});
 }
 
@@ -169,15 +253,15 @@ TEST_F(CommandLineTest, ArgumentListHoldsAHundredTokensButEveryOptionCounts) {
     std::string line;
     for (int i = 0; i < 150; ++i) line += "t" + std::to_string(i) + " ";
     line += "-headless";
-    ParseCommandLine(line.c_str());
+    ParseLine(line.c_str());
     ASSERT_EQ(g_ArgumentCount, kMaxArguments);
     EXPECT_STREQ(g_Arguments[kMaxArguments - 1], "t99");
     EXPECT_TRUE(g_Headless);
 }
 
 TEST_F(CommandLineTest, EachParseResetsTheDefaults) {
-    ParseCommandLine("-ext -record r -playback p -oldexec -noaudio -inawindow -debug");
-    ParseCommandLine("-x");
+    ParseLine("-ext -record r -playback p -oldexec -noaudio -inawindow -debug");
+    ParseLine("-x");
     EXPECT_EQ(Describe(), "game=(null) debug=0");
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,7 +50,11 @@ struct Capture {
     static inline std::string out;
     static void Exit(int code) { exits.push_back(code); }
     static void Stdout(const char* text, size_t length) { out.append(text, length); }
-    static int Message(const char*, const char*) { return 1; }
+    static inline std::vector<std::string> messages;
+    static int Message(const char*, const char* text) {
+        messages.emplace_back(text);
+        return 1;
+    }
 };
 
 // A fake clock: every sleep moves it on, so frames never wait on the wall clock.
@@ -143,6 +148,7 @@ protected:
         Timing_SetSource(&kFakeClock);
         Capture::exits.clear();
         Capture::out.clear();
+        Capture::messages.clear();
         g_ExitCode = 0;
     }
     void TearDown() override {
@@ -153,7 +159,8 @@ protected:
         Platform_SetMessageHandler(nullptr);
         g_GameLink = nullptr;
         CommandLine_Free();
-        for (char** text : {&g_CommandLine, &g_OutputFile, &g_DebugOutputFile, &g_GameFile, &g_PendingLaunchGame,
+        Startup_FreeArguments();
+        for (char** text : {&g_OutputFile, &g_DebugOutputFile, &g_GameFile, &g_PendingLaunchGame,
                             &g_PendingLaunchExit}) {
             MemoryManager_Free(*text);
             *text = nullptr;
@@ -165,10 +172,17 @@ protected:
         g_ExitCode = 0;
         fs::remove_all(dir_);
     }
-    void SetCommandLine(const std::string& line) {
-        MemoryManager_Free(g_CommandLine);
-        g_CommandLine = static_cast<char*>(MemoryManager_Alloc(line.size() + 1, __FILE__, __LINE__, false));
-        std::memcpy(g_CommandLine, line.c_str(), line.size() + 1);
+    // The program's arguments, as main receives them (the program's name first).
+    static void SetArguments(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "wendlark");
+        std::vector<const char*> pointers;
+        for (const std::string& a : arguments) pointers.push_back(a.c_str());
+        Startup_SetArguments(static_cast<int32_t>(pointers.size()), pointers.data());
+    }
+    static void Parse(const std::vector<std::string>& arguments) {
+        std::vector<const char*> pointers;
+        for (const std::string& a : arguments) pointers.push_back(a.c_str());
+        ParseCommandLine("", static_cast<int32_t>(pointers.size()), pointers.data());
     }
     // The lines of the capture that match one of wanted, in the order they came.
     static std::vector<std::string> LinesAmong(const std::vector<std::string>& wanted) {
@@ -221,7 +235,7 @@ TEST_F(StartupTest, StepsAreLoggedInOrderAndTheGameRuns) {
         const char* extra;
         const char* relaunchLine;  // null: the process ends
     };
-    const Case cases[] = {{"", nullptr}, {" -exit \"next game.win\"", "-game \"next game.win\""}};
+    const Case cases[] = {{"", nullptr}, {"next game.win", "-game \"next game.win\""}};
     const std::vector<uint8_t> image = SmallGame();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extra);
@@ -231,8 +245,10 @@ TEST_F(StartupTest, StepsAreLoggedInOrderAndTheGameRuns) {
         record.embeddedImageSize = image.size();
         g_GameLink = &record;
         Platform_SetMessagePump(QuitPump);
-        SetCommandLine("-headless -debugoutput \"" + (dir_ / "debug log.txt").string() + "\" -game \"" +
-                       (dir_ / "game.win").string() + "\"" + c.extra);
+        std::vector<std::string> arguments = {"-headless", "-debugoutput", dir_ / "debug log.txt", "-game",
+                                              dir_ / "game.win"};
+        if (*c.extra) arguments.insert(arguments.end(), {"-exit", c.extra});
+        SetArguments(arguments);
 
         EXPECT_EQ(Startup_RunBody(), 0);
         EXPECT_TRUE(Capture::exits.empty());
@@ -268,8 +284,7 @@ TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
             record.embeddedImageSize = c.image->size();
         }
         g_GameLink = &record;
-        SetCommandLine("-headless -debugoutput \"" + (dir_ / "log.txt").string() + "\" -game \"" +
-                       (dir_ / "absent.win").string() + "\"");
+        SetArguments({"-headless", "-debugoutput", dir_ / "log.txt", "-game", dir_ / "absent.win"});
         EXPECT_EQ(Startup_RunBody(), 1);
         ASSERT_FALSE(Capture::exits.empty());
         EXPECT_EQ(Capture::exits[0], 1);
@@ -278,12 +293,77 @@ TEST_F(StartupTest, MissingOrDamagedGameExitsWithCodeOne) {
     }
 }
 
+TEST_F(StartupTest, GameFilesThatCannotBeReadSayWhyAndNothingWaits) {
+    const std::string dir = dir_;
+    fs::create_directories(dir_ / "folder.win");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.win").c_str(), 0666), 0);
+    std::vector<uint8_t> small = SmallGame();
+    { std::FILE* f = std::fopen((dir_ / "locked.win").c_str(), "wb"); std::fwrite(small.data(), 1, small.size(), f); std::fclose(f); }
+    chmod((dir_ / "locked.win").c_str(), 0);
+    // A gigabyte that claims to be a small container: refused from its header.
+    {
+        std::FILE* f = std::fopen((dir_ / "huge.win").c_str(), "wb");
+        std::fwrite(small.data(), 1, 8, f);
+        std::fclose(f);
+        fs::resize_file(dir_ / "huge.win", uintmax_t{1} << 30);
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {{"-game", dir + "/absent.win"}, "Unable to find game!!: " + dir + "/absent.win"},
+        {{"-game", dir + "/pipe.win"}, "Unable to read the game file " + dir + "/pipe.win: not a regular file"},
+        {{"-game", dir + "/folder.win"}, "Unable to read the game file " + dir + "/folder.win: not a regular file"},
+        {{"-game", dir + "/huge.win"},
+         "Failed to load the game data: the container length " + std::to_string(small.size() - 8) +
+             " does not match the file size 1073741824\n"},
+        {{"-game", ""}, "Unable to find game!!: -game was given no file name"},
+        {{"-game"}, "Unable to find game!!: -game was given no file name"},
+        {{}, "Unable to find game!!: there is no data.win beside the program and no -game FILE was given"},
+    };
+    // The superuser reads every file.
+    if (geteuid() != 0) {
+        cases.push_back({{"-game", dir + "/locked.win"}, "Unable to read the game file " + dir + "/locked.win: permission denied"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Capture::exits.clear();
+        Capture::messages.clear();
+        g_ExitCode = 0;
+        std::vector<std::string> arguments = {"-headless", "-debugoutput", dir + "/log.txt"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SetArguments(arguments);
+        EXPECT_EQ(Startup_RunBody(), 1);
+        EXPECT_EQ(Capture::exits, std::vector<int>{1});
+        if (c.message.back() == '\n') {
+            // A damaged file is reported like every damaged file: on the error console.
+            EXPECT_NE(Capture::out.find(c.message), std::string::npos) << Capture::out;
+        } else {
+            EXPECT_EQ(Capture::messages, std::vector<std::string>{c.message});
+        }
+    }
+}
+
+TEST_F(StartupTest, RelativeGameWithoutAWorkingFolderSaysSo) {
+    const fs::path before = fs::current_path();
+    fs::create_directories(dir_ / "gone");
+    fs::current_path(dir_ / "gone");
+    fs::remove(dir_ / "gone");
+    SetArguments({"-headless", "-game", "data.win"});
+    EXPECT_EQ(Startup_RunBody(), 1);
+    fs::current_path(before);
+    EXPECT_EQ(Capture::exits, std::vector<int>{1});
+    EXPECT_EQ(Capture::messages, std::vector<std::string>{"Unable to find game!!: data.win is a relative path and the "
+                                                          "working folder no longer exists; give its full path"});
+}
+
 TEST_F(StartupTest, HeadlessEndsOnceTheFirstRoomsCreationCodeRanButTheHarnessGoesOn) {
     const std::vector<uint8_t> image = codetest::OneInstanceGame("Watched", "oWatcher", "rmWatched");
     g_seen.clear();
     tsl::RegisterGame(image.data(), image.size());
     Platform_SetMessagePump(QuitPump);
-    SetCommandLine("-headless -game \"" + (dir_ / "game.win").string() + "\"");
+    SetArguments({"-headless", "-game", dir_ / "game.win"});
     EXPECT_EQ(Startup_RunBody(), 3);
     EXPECT_EQ(Capture::exits, std::vector<int>{3});
     EXPECT_EQ(g_seen, std::vector<std::string>{"roomcode"});
@@ -308,7 +388,7 @@ TEST_F(StartupTest, TheHarnessStartsWithTheProgramsKeyMapVariablesFunctionsAndCo
     record.embeddedImageSize = image.size();
     g_GameLink = &record;
     Platform_SetMessagePump(SnapshotPump);
-    SetCommandLine("-headless -game \"" + (dir_ / "game.win").string() + "\"");
+    SetArguments({"-headless", "-game", dir_ / "game.win"});
     g_programState = StartedState{};
     ASSERT_EQ(Startup_RunBody(), 0);
     const StartedState program = g_programState;
@@ -380,8 +460,8 @@ TEST_F(StartupTest, RelaunchRebuildsTheCommandLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLine ? c.commandLine : "none");
-        SetCommandLine("-game first.win");
-        ParseCommandLine(c.exitOption ? (std::string("-exit \"") + c.exitOption + "\"").c_str() : "-x");
+        SetArguments({"-game", "first.win"});
+        Parse(c.exitOption ? std::vector<std::string>{"-exit", c.exitOption} : std::vector<std::string>{"-x"});
         MemoryManager_Free(g_CommandLineOptions.launchUrlPath);
         g_CommandLineOptions.launchUrlPath = nullptr;
         const auto copy = [](const char* text) -> char* {
@@ -398,7 +478,7 @@ TEST_F(StartupTest, RelaunchRebuildsTheCommandLine) {
 
         PrepareRelaunch();
         EXPECT_EQ(g_RestartFlag, c.commandLine != nullptr);
-        EXPECT_STREQ(g_CommandLine, c.commandLine ? c.commandLine : "-game first.win");
+        EXPECT_STREQ(g_CommandLine, c.commandLine ? c.commandLine : "wendlark -game first.win");
         EXPECT_EQ(g_LaunchedFromGame, c.launchedFromGame);
         EXPECT_EQ(g_PendingLaunchGame, nullptr);
         EXPECT_EQ(g_PendingLaunchExit, nullptr);
@@ -407,12 +487,23 @@ TEST_F(StartupTest, RelaunchRebuildsTheCommandLine) {
     }
 }
 
-TEST_F(StartupTest, RelaunchArgumentVectorKeepsQuotedNamesWhole) {
-    char** argv = Startup_ArgumentVector("/opt/game/wendlark", "-game \"my game.win\" -exit \"b.win\"");
-    std::vector<std::string> args;
-    for (char** a = argv; *a; ++a) args.emplace_back(*a);
-    Startup_FreeArgumentVector(argv);
-    EXPECT_EQ(args, (std::vector<std::string>{"/opt/game/wendlark", "-game", "my game.win", "-exit", "b.win"}));
+TEST_F(StartupTest, RelaunchArgumentsKeepTheNamesWhole) {
+    const std::string game = "my \"best\" game.win", exitGame = std::string(5000, 'e') + ".win";
+    g_PendingLaunchGame = static_cast<char*>(MemoryManager_Alloc(game.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(g_PendingLaunchGame, game.c_str(), game.size() + 1);
+    g_PendingLaunchExit = static_cast<char*>(MemoryManager_Alloc(exitGame.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(g_PendingLaunchExit, exitGame.c_str(), exitGame.size() + 1);
+    PrepareRelaunch();
+    ASSERT_TRUE(g_RestartFlag);
+    ASSERT_EQ(g_ProgramArgumentCount, 5);
+    EXPECT_EQ(g_ProgramArguments[5], nullptr);
+    const std::vector<std::string> arguments(g_ProgramArguments + 1, g_ProgramArguments + 5);
+    EXPECT_EQ(arguments, (std::vector<std::string>{"-game", game, "-exit", exitGame}));
+    // The relaunched program reads them as they are.
+    CommandLine_Free();
+    ParseCommandLine(g_CommandLine, g_ProgramArgumentCount, g_ProgramArguments);
+    EXPECT_EQ(std::string(g_GameFile), game);
+    EXPECT_EQ(std::string(g_CommandLineOptions.exitGame), exitGame);
 }
 
 TEST_F(StartupTest, FlattenedFilesMoveOnlyWithinTheFolder) {
@@ -464,8 +555,8 @@ TEST_F(StartupTest, SavePrefixIsCachedUntilAnExitRelaunch) {
     setenv("XDG_DATA_HOME", "/data/two", 1);
     EXPECT_STREQ(Platform_GetSavePrePend(), "/data/one/Wood Game/");
     // A relaunch through -exit starts the next game with its own prefix.
-    SetCommandLine("-x");
-    ParseCommandLine("-exit next.win");
+    SetArguments({"-x"});
+    Parse({"-exit", "next.win"});
     PrepareRelaunch();
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", "/home/player", 1);
@@ -473,8 +564,8 @@ TEST_F(StartupTest, SavePrefixIsCachedUntilAnExitRelaunch) {
     g_GameHeader.projectName = nullptr;
     setenv("HOME", home.c_str(), 1);
     if (!dataHome.empty()) setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-    SetCommandLine("-x");
-    ParseCommandLine("-exit again.win");
+    SetArguments({"-x"});
+    Parse({"-exit", "again.win"});
     PrepareRelaunch();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +272,70 @@ TEST(HostFileTest, AppendsAndStreamsKeepEveryByteInOrder) {
     EXPECT_TRUE(HostFile_Write(&out, "z", 1));
     HostFile_Close(&out);
     EXPECT_EQ(Read(recording).text, "z");
+}
+
+TEST(HostFileTest, WritesTakeRegularFilesOnlyAndNeverWait) {
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    ASSERT_EQ(mkdir((tmp / "dir").c_str(), 0777), 0);
+    ASSERT_EQ(mkfifo((tmp / "pipe").c_str(), 0666), 0);
+    struct Case {
+        std::string path;
+        HostFileStatus status;
+    };
+    const Case cases[] = {
+        {tmp / "pipe", HostFileStatus::NotAFile},  // nobody reads it: refused, not waited on
+        {tmp / "dir", HostFileStatus::NotAFile},
+        {"/dev/null", HostFileStatus::NotAFile},  // a log may append to it (below)
+        {tmp / "no/file", HostFileStatus::NotFound},
+        {tmp / "new.rec", HostFileStatus::Ok},
+    };
+    for (HostFileMode mode : {HostFileMode::Write, HostFileMode::Append}) {
+        for (const Case& c : cases) {
+            const bool logToDevice = mode == HostFileMode::Append && c.path == "/dev/null";
+            const HostFileStatus status = logToDevice ? HostFileStatus::Ok : c.status;
+            HostFile file;
+            EXPECT_EQ(HostFile_Open(&file, c.path.c_str(), mode), status) << c.path;
+            EXPECT_EQ(HostFile_IsOpen(file), status == HostFileStatus::Ok) << c.path;
+            HostFile_Close(&file);
+        }
+    }
+    // With a reader on the pipe it opens at once, and is still no file.
+    const int reader = open((tmp / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    HostFile file;
+    EXPECT_EQ(HostFile_Open(&file, (tmp / "pipe").c_str(), HostFileMode::Write), HostFileStatus::NotAFile);
+    close(reader);
+}
+
+TEST(HostFileTest, SameFileComparesWhatPathsNameNotTheirText) {
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path().empty());
+    ASSERT_EQ(mkdir((tmp / "sub").c_str(), 0777), 0);
+    Put(tmp / "data.win", "game");
+    Put(tmp / "other.win", "game");
+    ASSERT_EQ(link((tmp / "data.win").c_str(), (tmp / "hard.win").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "data.win").c_str(), (tmp / "soft.win").c_str()), 0);
+    const HostFileInfo data = HostFile_GetInfo((tmp / "data.win").c_str());
+    struct Case {
+        std::string path;
+        bool same;
+    };
+    const Case cases[] = {
+        {tmp / "data.win", true},         {tmp / "sub/../data.win", true}, {Backslashed(tmp / "data.win"), true},
+        {tmp / "hard.win", true},         {tmp / "soft.win", true},        {tmp / "other.win", false},
+        {tmp / "missing.win", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HostFile_SameFile(data, HostFile_GetInfo(c.path.c_str())), c.same) << c.path;
+    const HostFileInfo none = HostFile_GetInfo((tmp / "missing.win").c_str());
+    EXPECT_FALSE(HostFile_SameFile(none, none));
+
+    HostFile file;
+    ASSERT_EQ(HostFile_Open(&file, (tmp / "hard.win").c_str(), HostFileMode::Read), HostFileStatus::Ok);
+    EXPECT_TRUE(HostFile_SameFile(data, HostFile_GetOpenInfo(file)));
+    EXPECT_EQ(HostFile_GetOpenInfo(file).size, 4);
+    HostFile_Close(&file);
+    EXPECT_EQ(HostFile_GetOpenInfo(file).kind, HostFileKind::None);
 }
 
 }  // namespace
