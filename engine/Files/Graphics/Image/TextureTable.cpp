@@ -7,6 +7,7 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Device/DrawColour.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/View/View.h"
@@ -56,13 +57,15 @@ TexturePage* Page(int32_t index) {
 TextureEntryOwner g_entryOwner = nullptr;
 
 // A page about to be drawn: its image is checked before the first quad, while what draws it
-// is known (the batch binds it later, after other draws).
+// is known (the batch binds it later, after other draws). The page's own flag spares every
+// later draw a look into the texture record.
 TexturePage* DrawnPage(int32_t index, const TexturePageEntry* e) {
     TexturePage* p = Page(index);
-    if (p && p->texture && p->texture->image && !(p->texture->flags & TEXTURE_FLAG_IMAGE_CHECKED)) {
+    if (p && p->imagePending && g_GPU) {
         char owner[128];
         const bool named = e && g_entryOwner && g_entryOwner(e, owner, sizeof owner);
         GR_Texture_CheckImage(p->texture, named ? owner : nullptr);
+        p->imagePending = false;
     }
     return p;
 }
@@ -83,6 +86,7 @@ int32_t Register(GRTexture* texture, int32_t width, int32_t height, int32_t text
     p->height = static_cast<int16_t>(height);
     SetScales(p, textureWidth, textureHeight);
     p->loaded = true;
+    p->imagePending = texture->image != nullptr;
     texture->tableIndex = index;
     return index;
 }

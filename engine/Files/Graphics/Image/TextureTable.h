@@ -26,6 +26,7 @@ struct TexturePage {
     int16_t width, height;  // image size (the texture may be larger)
     float uScale, vScale;   // 1 / texture size
     bool loaded;
+    bool imagePending;  // the texture's image data is still to be decoded or checked
 };
 
 // Corner ids for shaders (shader_enable_corner_id).
