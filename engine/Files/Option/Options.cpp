@@ -231,4 +231,8 @@ void EngineOptions_ReadWindowsKeys(const IniFile* ini) {
         const int32_t margin = ini->ReadInt("Windows", "SleepMargin", 0);
         SetSleepMargin(margin > 0 ? margin : 0);
     }
+    if (ini->FindKey("Windows", "ImageMaxPixels")) {
+        const int32_t pixels = ini->ReadInt("Windows", "ImageMaxPixels", 0);
+        if (pixels > 0) g_EngineSettings.imageMaxPixels = pixels;
+    }
 }

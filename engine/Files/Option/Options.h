@@ -49,6 +49,9 @@ struct EngineSettings {
     bool alternateSyncMethod = false;
     int32_t debugFlags = 0;  // bit 1: debug overlay; bit 4 (0x10): audio debug output
     bool trace = false;
+    // Images with more pixels are refused before they are decoded (options.ini [Windows]
+    // ImageMaxPixels): a small damaged or hostile file must not claim gigabytes.
+    int64_t imageMaxPixels = 64 * 1024 * 1024;
     // Left unchanged by the defaults; forced on by the header's version-2 flag.
     bool boundingBoxModeA = false;
     bool boundingBoxModeB = false;

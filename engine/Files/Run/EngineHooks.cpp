@@ -7,6 +7,7 @@
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Graphics/Device/VertexFormat.h"
+#include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/InputBuiltins.h"
 #include "engine/Files/Object/Event.h"
@@ -88,4 +89,5 @@ void Startup_InstallHooks() {
     hooks.resourceFinders = kResourceFinders;
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
+    TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
 }

@@ -130,3 +130,6 @@ bool Sprite_Assign(int32_t destination, int32_t source);
 bool Sprite_Delete(int32_t index);
 void Sprite_RecreateTextures();
 void Sprite_Shutdown();
+// "sprite <name>" for the first sprite with a frame on entry (the texture table's report of
+// a damaged page); false when no sprite has one.
+bool Sprite_NameEntryOwner(const TexturePageEntry* entry, char* out, size_t size);

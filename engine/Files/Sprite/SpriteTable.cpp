@@ -66,6 +66,18 @@ int32_t Sprite_WrapFrame(int64_t frame, int32_t count) {
 
 void Sprite_Init() { g_sprites.Clear(); }
 
+bool Sprite_NameEntryOwner(const TexturePageEntry* entry, char* out, size_t size) {
+    for (int32_t i = 0; i < g_sprites.Count(); ++i) {
+        const CSprite* s = Sprite_Get(i);
+        for (int32_t f = 0; s && s->frames && f < s->frameCount; ++f) {
+            if (s->frames[f] != entry) continue;
+            std::snprintf(out, size, "sprite %s", s->name ? s->name : "");
+            return true;
+        }
+    }
+    return false;
+}
+
 // A count, then the offsets of sprite records; offset 0 leaves the slot empty.
 bool Sprite_LoadChunk(CChunkReader& r) {
     Sprite_Init();

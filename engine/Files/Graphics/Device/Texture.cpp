@@ -20,7 +20,6 @@
 namespace {
 
 constexpr const char* kTag = "Files/Graphics/Texture";
-constexpr int32_t kLargest = 16384;
 
 GRTexture* g_list = nullptr;
 int32_t g_maxSize = 2048;
@@ -116,6 +115,51 @@ bool IsTarget(const GRTexture* t) {
 }
 
 int32_t StageMipMode(int32_t stage) { return static_cast<int32_t>(CGPUState::GetSamplerState(stage, 9)); }
+
+void ShowTooLarge(int32_t width, int32_t height) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger than the "
+                  "maximum allowable dimension (%d)\n",
+                  width, height, IMAGE_LARGEST_SIDE);
+    Platform_ShowMessage(text);
+}
+
+// What is wrong with the record's image, written into reason; false when nothing is. A PNG
+// is decoded here into the RAW image the record keeps from then on (device loss re-creates
+// from it); it may not be larger than the size its header gave the record.
+bool ImageFault(GRTexture* t, char* reason, size_t size) {
+    if (IsPng(t->image, t->imageSize)) {
+        int32_t rawSize = 0;
+        uint8_t* raw = PNG_DecodeToRaw(t->image, t->imageSize, !(t->flags & TEXTURE_FLAG_NO_SCALE), &rawSize,
+                                       t->width, t->height);
+        if (!raw) {
+            std::snprintf(reason, size, "its PNG image of %d x %d does not decode", t->width, t->height);
+            return true;
+        }
+        if (t->ownsImage && !InsideLoadedFile(t->image)) MemoryManager_Free(const_cast<uint8_t*>(t->image));
+        t->image = raw;
+        t->imageSize = rawSize;
+        t->ownsImage = true;
+    }
+    if (!IsRaw(t->image, t->imageSize)) {
+        std::snprintf(reason, size, "not a RAW or PNG image");
+        return true;
+    }
+    const int32_t width = I32At(t->image + 4), height = I32At(t->image + 8);
+    if (width > IMAGE_LARGEST_SIDE || height > IMAGE_LARGEST_SIDE) ShowTooLarge(width, height);
+    if (!Image_SizeAllowed(width, height)) {
+        std::snprintf(reason, size, "its size %d x %d is outside the image limits", width, height);
+        return true;
+    }
+    // Sizes Image_SizeAllowed accepts keep this product small.
+    const int64_t pixelBytes = static_cast<int64_t>(width) * height * (I32At(t->image + 12) == 1 ? 2 : 4);
+    if (pixelBytes > static_cast<int64_t>(t->imageSize) - 16) {
+        std::snprintf(reason, size, "%d bytes hold less than its %d x %d pixels", t->imageSize - 16, width, height);
+        return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -287,43 +331,33 @@ bool GR_Texture_UpdateRect(GRTexture* t, int32_t x, int32_t y, int32_t w, int32_
     return true;
 }
 
+bool GR_Texture_CheckImage(GRTexture* t, const char* user) {
+    if (!t || !t->image || !g_GPU) return true;
+    if (t->flags & TEXTURE_FLAG_IMAGE_CHECKED) return !(t->flags & TEXTURE_FLAG_IMAGE_DAMAGED);
+    t->flags |= TEXTURE_FLAG_IMAGE_CHECKED;
+    char reason[160];
+    if (!ImageFault(t, reason, sizeof reason)) return true;
+    t->flags |= TEXTURE_FLAG_IMAGE_DAMAGED;
+    g_DebugConsole->Output("Texture page %d is damaged (%s)%s%s; it draws white\n", t->tableIndex, reason,
+                           user ? ", drawing " : "", user ? user : "");
+    return false;
+}
+
 bool SetupD3DTexture(GRTexture* t, int32_t mipMode) {
     if (!t || !g_GPU) return false;
     const uint8_t* source = nullptr;
     int32_t width = t->width, height = t->height;
-    int32_t sourceBpp = UploadBytesPerPixel(t->format);
-    if (t->image && IsPng(t->image, t->imageSize)) {
-        // Decoded once into a RAW image the record keeps (device loss re-creates from it).
-        int32_t rawSize = 0;
-        uint8_t* raw = PNG_DecodeToRaw(t->image, t->imageSize, !(t->flags & TEXTURE_FLAG_NO_SCALE), &rawSize);
-        if (!raw) return false;
-        if (t->ownsImage && !InsideLoadedFile(t->image)) MemoryManager_Free(const_cast<uint8_t*>(t->image));
-        t->image = raw;
-        t->imageSize = rawSize;
-        t->ownsImage = true;
-    }
     if (t->image) {
-        if (!IsRaw(t->image, t->imageSize)) return false;  // images this build cannot decode stay white
+        if (!GR_Texture_CheckImage(t, nullptr)) return false;
         width = I32At(t->image + 4);
         height = I32At(t->image + 8);
-        sourceBpp = I32At(t->image + 12) == 1 ? 2 : 4;
-        const int64_t needed = 16 + static_cast<int64_t>(width) * height * sourceBpp;
-        if (width <= 0 || height <= 0 || needed > t->imageSize) {
-            g_DebugConsole->Output("Texture image data is damaged (%d x %d)\n", width, height);
-            return false;
-        }
         source = t->image + 16;
     } else {
         source = t->pixels;
-    }
-    if (width > kLargest || height > kLargest) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "Attempting to create a texture of size %d x %d in SetupD3DTexture, this is bigger than the "
-                      "maximum allowable dimension (%d)\n",
-                      width, height, kLargest);
-        Platform_ShowMessage(text);
-        return false;
+        if (width > IMAGE_LARGEST_SIDE || height > IMAGE_LARGEST_SIDE) {
+            ShowTooLarge(width, height);
+            return false;
+        }
     }
     if (width <= 0 || height <= 0) return false;
     GRTextureD3D record{};
@@ -439,7 +473,7 @@ uint8_t* GR_D3D_ReadPixels(GRTexture* t, int32_t x, int32_t y, int32_t w, int32_
 
 void GR_D3D_WritePixels(const uint8_t* pixels, GRTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
     GR_Batch_Flush();
-    if (!t || !g_GPU || !pixels || w <= 0 || h <= 0) return;
+    if (!t || !g_GPU || !pixels || w <= 0 || h <= 0 || w > INT32_MAX / 4) return;  // the row pitch is w x 4
     const int32_t skipX = x < 0 ? -x : 0, skipY = y < 0 ? -y : 0;
     const int32_t rx = x + skipX, ry = y + skipY;
     const int64_t rw = std::min<int64_t>(static_cast<int64_t>(w) - skipX, static_cast<int64_t>(t->width) - rx);

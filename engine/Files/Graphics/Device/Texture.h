@@ -13,6 +13,10 @@ enum : uint32_t {
     TEXTURE_FLAG_MIP_MARKED = 0x10,
     TEXTURE_FLAG_GPU_MADE = 0x80,
     TEXTURE_FLAG_KEEP = 0x100,
+    // The image data has been decoded or checked (once for the record's life); with DAMAGED
+    // it failed, was reported, and the texture draws white from then on.
+    TEXTURE_FLAG_IMAGE_CHECKED = 0x200,
+    TEXTURE_FLAG_IMAGE_DAMAGED = 0x400,
 };
 
 enum : uint32_t {
@@ -53,6 +57,11 @@ GRTexture* GR_Texture_CreateFromPixels(const uint8_t* pixels, int32_t width, int
 GRTexture* GR_Texture_CreateFromImage(const uint8_t* image, int32_t size, GRTextureInfo* info, bool allowScaling,
                                       bool ownsImage);
 void GR_Texture_Free(GRTexture* t);
+// Decodes a PNG image into the RAW one the record keeps, or checks a RAW image against its
+// data, the first time it is asked (with a device: nothing is decoded without one). A damaged
+// image is logged once, with the record's table index and what draws it (user, or null), and
+// false from then on. True for records without image data.
+bool GR_Texture_CheckImage(GRTexture* t, const char* user);
 void GR_Texture_Flush(GRTexture* t);
 void GR_Texture_FlushAll(bool all);
 void GR_Texture_ReleaseGPU(GRTexture* t);

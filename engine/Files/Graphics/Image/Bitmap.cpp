@@ -101,7 +101,7 @@ void TBitmap::LoadFromStream(const uint8_t* data, size_t size) {
     const int32_t format = FormatOfBits(bits);
     const int64_t pitch = PitchOf(format, width);
     // Only what the block really holds is read: the pixels must lie inside it.
-    if (width <= 0 || height <= 0 || width > IMAGE_LARGEST_SIDE || height > IMAGE_LARGEST_SIDE || dataOffset < 2 ||
+    if (!Image_SizeAllowed(width, height) || dataOffset < 2 ||
         dataOffset - 2 > blockSize ||
         static_cast<uint64_t>(pitch) * static_cast<uint64_t>(height) > blockSize - (dataOffset - 2)) {
         return;

@@ -8,6 +8,12 @@
 // Larger images are refused rather than allocated: no texture can hold them.
 constexpr int32_t IMAGE_LARGEST_SIDE = 16384;
 
+// Whether a width x height image may be decoded or made: both sides from 1 to the given
+// largest (each at most IMAGE_LARGEST_SIDE), and no more pixels than the imageMaxPixels
+// setting. Sizes it accepts keep width x height x 4 well inside int32.
+bool Image_SizeAllowed(int64_t width, int64_t height, int32_t largestWidth = IMAGE_LARGEST_SIDE,
+                       int32_t largestHeight = IMAGE_LARGEST_SIDE);
+
 // An encoded image in memory and how far a decoder has read it.
 struct ImageMemorySource {
     const uint8_t* data;
@@ -19,24 +25,33 @@ struct ImageMemorySource {
 // image while it is 2 or more.
 extern int32_t g_TextureGlobalScale;
 
+// The decoders refuse, before decoding, an image whose header claims more than
+// Image_SizeAllowed accepts with the caller's largest width and height (the size the image's
+// own record gives it, when it has one).
+
 // Decodes a PNG into the module's decoded-PNG slot; null (and -1 sizes) on failure. The
 // pixels stay valid until PNG_FreeDecoded. A request for the same data returns the kept
 // image; other data replaces it.
-uint8_t* PNG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight, bool allowDownscale);
+uint8_t* PNG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight, bool allowDownscale,
+                    int32_t largestWidth = IMAGE_LARGEST_SIDE, int32_t largestHeight = IMAGE_LARGEST_SIDE);
 // The size from the header (or of the kept image); empties the slot either way.
 bool PNG_GetSize(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight);
 void PNG_FreeDecoded();
 // A "RAW " texture image (16-byte header, RGBA pixels) decoded from a PNG; a new block the
 // caller frees with MemoryManager_Free, null on failure.
-uint8_t* PNG_DecodeToRaw(const uint8_t* data, int32_t size, bool allowDownscale, int32_t* outSize);
+uint8_t* PNG_DecodeToRaw(const uint8_t* data, int32_t size, bool allowDownscale, int32_t* outSize,
+                         int32_t largestWidth = IMAGE_LARGEST_SIDE, int32_t largestHeight = IMAGE_LARGEST_SIDE);
 
 // 2 x 2 box filter to newWidth x newHeight; destination may be the source.
 void Image_HalveBox(int32_t newWidth, int32_t newHeight, uint8_t* destination, int32_t sourceRowPixels,
                     int32_t sourceHeight, const uint8_t* source);
 
 // New RGBA blocks (free with MemoryManager_Free), or null.
-uint8_t* JPEG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight);
-uint8_t* GIF_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight);
+uint8_t* JPEG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight,
+                     int32_t largestWidth = IMAGE_LARGEST_SIDE, int32_t largestHeight = IMAGE_LARGEST_SIDE);
+// The first image only: what follows it is never read.
+uint8_t* GIF_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight,
+                    int32_t largestWidth = IMAGE_LARGEST_SIDE, int32_t largestHeight = IMAGE_LARGEST_SIDE);
 
 // A bitmap held as a BMP file's image without its "BM" magic: the rest of the file header,
 // the 40-byte info header, palette and pixels (rows top to bottom once loaded).

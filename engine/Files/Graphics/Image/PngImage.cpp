@@ -40,8 +40,10 @@ void FreeRows() {
     g_png = DecodedPng{};
 }
 
-// The whole decode into g_png, or only the header when headerOnly.
-bool ReadPNG(const uint8_t* data, int32_t size, bool headerOnly, int32_t* w, int32_t* h) {
+// The whole decode into g_png, or only the header when headerOnly. An image larger than
+// largestWidth x largestHeight (or the pixel limit) is refused before its pixels are read.
+bool ReadPNG(const uint8_t* data, int32_t size, bool headerOnly, int32_t largestWidth, int32_t largestHeight,
+             int32_t* w, int32_t* h) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
         g_DebugConsole->Output("Not a PNG\n");
         g_DebugConsole->Output("ReadPNG :: a PNG error occured\n");
@@ -66,6 +68,9 @@ bool ReadPNG(const uint8_t* data, int32_t size, bool headerOnly, int32_t* w, int
     png_set_user_limits(png, IMAGE_LARGEST_SIDE, IMAGE_LARGEST_SIDE);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    if (!headerOnly && !Image_SizeAllowed(width, height, largestWidth, largestHeight)) {
+        png_error(png, "larger than allowed");
+    }
     *w = static_cast<int32_t>(width);
     *h = static_cast<int32_t>(height);
     if (headerOnly) {
@@ -106,12 +111,13 @@ bool ReadPNG(const uint8_t* data, int32_t size, bool headerOnly, int32_t* w, int
 
 }  // namespace
 
-uint8_t* PNG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight, bool allowDownscale) {
+uint8_t* PNG_Decode(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* outHeight, bool allowDownscale,
+                    int32_t largestWidth, int32_t largestHeight) {
     // The kept image answers only for the data it came from.
     if (g_png.pixels && (g_png.source != data || g_png.sourceSize != size)) PNG_FreeDecoded();
     if (!g_png.pixels) {
         int32_t w = -1, h = -1;
-        if (!ReadPNG(data, size, false, &w, &h)) {
+        if (!ReadPNG(data, size, false, largestWidth, largestHeight, &w, &h)) {
             *outWidth = *outHeight = -1;
             return nullptr;
         }
@@ -136,7 +142,7 @@ bool PNG_GetSize(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* 
         *outWidth = g_png.width;
         *outHeight = g_png.height;
     } else {
-        ok = ReadPNG(data, size, true, outWidth, outHeight);
+        ok = ReadPNG(data, size, true, IMAGE_LARGEST_SIDE, IMAGE_LARGEST_SIDE, outWidth, outHeight);
         if (!ok) *outWidth = *outHeight = -1;
     }
     PNG_FreeDecoded();
@@ -145,9 +151,10 @@ bool PNG_GetSize(const uint8_t* data, int32_t size, int32_t* outWidth, int32_t* 
 
 void PNG_FreeDecoded() { FreeRows(); }
 
-uint8_t* PNG_DecodeToRaw(const uint8_t* data, int32_t size, bool allowDownscale, int32_t* outSize) {
+uint8_t* PNG_DecodeToRaw(const uint8_t* data, int32_t size, bool allowDownscale, int32_t* outSize,
+                         int32_t largestWidth, int32_t largestHeight) {
     int32_t w = 0, h = 0;
-    const uint8_t* pixels = PNG_Decode(data, size, &w, &h, allowDownscale);
+    const uint8_t* pixels = PNG_Decode(data, size, &w, &h, allowDownscale, largestWidth, largestHeight);
     if (!pixels) return nullptr;
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     uint8_t* raw = static_cast<uint8_t*>(MemoryManager_Alloc(16 + bytes, kTag, __LINE__, false));

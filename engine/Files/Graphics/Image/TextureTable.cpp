@@ -7,6 +7,7 @@
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Device/DrawColour.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Graphics/Image/Image.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/View/View.h"
@@ -53,7 +54,23 @@ TexturePage* Page(int32_t index) {
     return g_pages[index];
 }
 
-const TexturePage* EntryPage(const TexturePageEntry* e) { return e ? Page(e->texturePage) : nullptr; }
+TextureEntryOwner g_entryOwner = nullptr;
+
+// A page about to be drawn: its image is checked before the first quad, while what draws it
+// is known (the batch binds it later, after other draws). The page's own flag spares every
+// later draw a look into the texture record.
+TexturePage* DrawnPage(int32_t index, const TexturePageEntry* e) {
+    TexturePage* p = Page(index);
+    if (p && p->imagePending && g_GPU) {
+        char owner[128];
+        const bool named = e && g_entryOwner && g_entryOwner(e, owner, sizeof owner);
+        GR_Texture_CheckImage(p->texture, named ? owner : nullptr);
+        p->imagePending = false;
+    }
+    return p;
+}
+
+const TexturePage* EntryPage(const TexturePageEntry* e) { return e ? DrawnPage(e->texturePage, e) : nullptr; }
 
 void SetScales(TexturePage* p, int32_t textureWidth, int32_t textureHeight) {
     p->uScale = textureWidth > 0 ? 1.0f / static_cast<float>(textureWidth) : 1.0f;
@@ -69,6 +86,7 @@ int32_t Register(GRTexture* texture, int32_t width, int32_t height, int32_t text
     p->height = static_cast<int16_t>(height);
     SetScales(p, textureWidth, textureHeight);
     p->loaded = true;
+    p->imagePending = texture->image != nullptr;
     texture->tableIndex = index;
     return index;
 }
@@ -151,7 +169,7 @@ int32_t GR_Texture_AddFromImageNoScale(const uint8_t* image, int32_t size) {
 
 int32_t GR_Texture_AddFromPixels(int32_t width, int32_t height, const uint8_t* data, int32_t size) {
     if (width <= 0 || height <= 0 || !data) return -1;
-    if (static_cast<int64_t>(width) * height * 4 == size) {
+    if (static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4u == static_cast<uint64_t>(size)) {
         GRTextureInfo info{};
         GRTexture* t = GR_Texture_CreateFromPixels(data, width, height, &info);
         return Register(t, width, height, info.width, info.height);
@@ -224,6 +242,8 @@ float GR_Texture_GetUVHeight(int32_t index) {
     return p ? p->height * p->vScale : 1.0f;
 }
 int32_t GR_Texture_TableCount() { return g_slotCount; }
+
+void TextureTable_SetEntryOwner(TextureEntryOwner owner) { g_entryOwner = owner; }
 
 void TextureTable_Prefetch(int32_t index) {
     TexturePage* p = Page(index);
@@ -452,7 +472,7 @@ bool GR_Texture_DrawQuad(GRTexture* texture, float x1, float y1, float x2, float
 
 bool GR_Texture_Draw(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                      float angle, uint32_t colour, float alpha) {
-    TexturePage* p = Page(index);
+    TexturePage* p = DrawnPage(index, nullptr);
     if (!p) return false;
     if (p->width == 0 || p->height == 0) {
         // An image of no size draws as 8 x 8 from then on.
@@ -490,7 +510,7 @@ bool GR_Texture_DrawEntry(const TexturePageEntry* entry, float xOrigin, float yO
 
 bool GR_Texture_DrawPart(int32_t index, float left, float top, float width, float height, float x, float y,
                          float xScale, float yScale, float angle, uint32_t colour, float alpha) {
-    const TexturePage* p = Page(index);
+    const TexturePage* p = DrawnPage(index, nullptr);
     if (!p) return false;
     float xs[4], ys[4];
     Corners(x, y, 0, 0, width * xScale, height * yScale, angle, 0.001f, xs, ys);
@@ -554,7 +574,7 @@ bool GR_Texture_DrawEntryPart(const TexturePageEntry* entry, float left, float t
 bool GR_Texture_DrawGeneral(int32_t index, float left, float top, float width, float height, float x, float y,
                             float xScale, float yScale, float angle, uint32_t c1, uint32_t c2, uint32_t c3,
                             uint32_t c4, float alpha) {
-    const TexturePage* p = Page(index);
+    const TexturePage* p = DrawnPage(index, nullptr);
     if (!p) return false;
     float xs[4], ys[4];
     Corners(x, y, 0, 0, width * xScale, height * yScale, angle, 0.0001f, xs, ys);
@@ -601,7 +621,7 @@ bool GR_Texture_DrawEntryCorners(const TexturePageEntry* entry, float x1, float 
 }
 
 bool GR_Texture_DrawSimple(int32_t index, float x, float y) {
-    const TexturePage* p = Page(index);
+    const TexturePage* p = DrawnPage(index, nullptr);
     if (!p) return false;
     const float xs[4] = {x, x + p->width, x + p->width, x}, ys[4] = {y, y, y + p->height, y + p->height};
     uint32_t c[4];
@@ -627,7 +647,7 @@ bool GR_Texture_DrawEntrySimple(const TexturePageEntry* entry, float x, float y)
 bool GR_Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                           bool tileH, bool tileV, float viewX, float viewY, float viewW, float viewH,
                           uint32_t colour, float alpha) {
-    const TexturePage* p = Page(index);
+    const TexturePage* p = DrawnPage(index, nullptr);
     if (!p) return false;
     const int64_t tw = Number_SaturateToInt32(p->width * xScale), th = Number_SaturateToInt32(p->height * yScale);
     if (tw <= 0 || th <= 0) return true;

@@ -26,6 +26,7 @@ struct TexturePage {
     int16_t width, height;  // image size (the texture may be larger)
     float uScale, vScale;   // 1 / texture size
     bool loaded;
+    bool imagePending;  // the texture's image data is still to be decoded or checked
 };
 
 // Corner ids for shaders (shader_enable_corner_id).
@@ -50,6 +51,11 @@ float GR_Texture_GetUVHeight(int32_t index);
 int32_t GR_Texture_TableCount();
 // Makes the texture ready for drawing; nothing for an invalid index.
 void TextureTable_Prefetch(int32_t index);
+// Names what a texture-page entry belongs to ("sprite sprTree") into out, for the one line
+// that reports a damaged page; false when it knows none. Installed at start-up by the areas
+// that own entries; null names nothing.
+using TextureEntryOwner = bool (*)(const TexturePageEntry* entry, char* out, size_t size);
+void TextureTable_SetEntryOwner(TextureEntryOwner owner);
 
 // TXTR: one texture per entry, then every TPAG entry's page position becomes its texture
 // index, then the texture groups are remapped. False for a damaged chunk.
@@ -93,7 +99,9 @@ void GR_Draw_CornerColours(uint32_t colour, float alpha, uint32_t out[4]);
 uint32_t GR_Colour_WithAlpha(uint32_t colour, float alpha);
 
 // Textured quads into the batch (24-byte vertices). False draws nothing: the index is not
-// loaded, or the entry is null or names a page that is not. Angles are radians.
+// loaded, or the entry is null or names a page that is not. Angles are radians. A page's
+// image is decoded at its first draw; a damaged one is reported then, naming the entry's
+// owner, and draws white.
 bool GR_Texture_Draw(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                      float angle, uint32_t colour, float alpha);
 bool GR_Texture_DrawEntry(const TexturePageEntry* entry, float xOrigin, float yOrigin, float x, float y,

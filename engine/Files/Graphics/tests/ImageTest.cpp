@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gif_lib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -8,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Graphics/Image/Image.h"
+#include "engine/Files/Graphics/tests/ImageEncoders.h"
+#include "engine/Files/Option/Options.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -34,103 +33,23 @@ protected:
     }
 };
 
-// A PNG through libpng's writer with any colour type; palette images take a palette and,
-// when given, a transparency chunk.
-Bytes EncodePng(int w, int h, int colourType, const Bytes& rows, const std::vector<png_color>& palette = {},
-                const Bytes& trns = {}) {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp p, png_bytep data, png_size_t n) {
-            Bytes* o = static_cast<Bytes*>(png_get_io_ptr(p));
-            o->insert(o->end(), data, data + n);
-        },
-        nullptr);
-    png_set_IHDR(png, info, w, h, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-    if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
-    png_write_info(png, info);
-    const size_t rowBytes = rows.size() / h;
-    for (int y = 0; y < h; ++y) png_write_row(png, rows.data() + rowBytes * y);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-Bytes EncodeJpeg(int w, int h, int components, const Bytes& pixels) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &mem, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = components;
-    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    for (int y = 0; y < h; ++y) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + static_cast<size_t>(y) * w * components);
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    Bytes out(mem, mem + size);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
-}
-
-Bytes EncodeGif(int w, int h, const Bytes& indexes, int transparent) {
-    Bytes out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(
-        &out,
-        [](GifFileType* g, const GifByteType* data, int n) {
-            Bytes* o = static_cast<Bytes*>(g->UserData);
-            o->insert(o->end(), data, data + n);
-            return n;
-        },
-        &error);
-    GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    ColorMapObject* map = GifMakeMapObject(4, colours);
-    EGifPutScreenDesc(gif, w, h, 2, 0, map);
-    if (transparent >= 0) {
-        GraphicsControlBlock gcb{};
-        gcb.TransparentColor = transparent;
-        GifByteType ext[4];
-        EGifGCBToExtension(&gcb, ext);
-        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
-    }
-    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
-    for (int y = 0; y < h; ++y) EGifPutLine(gif, const_cast<GifPixelType*>(indexes.data() + y * w), w);
-    EGifCloseFile(gif, &error);
-    GifFreeMapObject(map);
-    return out;
-}
-
 TEST_F(ImageTest, PngColourTypesDecodeToRgba) {
-    const std::vector<png_color> palette = {{255, 0, 0}, {0, 0, 255}};
+    const Bytes palette = {255, 0, 0, 0, 0, 255};
     struct Case {
         const char* name;
         Bytes png;
         uint8_t first[4], second[4];
     };
     const Case cases[] = {
-        {"RGBA", EncodePng(2, 1, PNG_COLOR_TYPE_RGBA, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4}, {5, 6, 7, 8}},
-        {"RGB gets opaque alpha", EncodePng(2, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3, 5, 6, 7}), {1, 2, 3, 255},
+        {"RGBA", Image_EncodePng(2, 1, PNG_COLOR_TYPE_RGBA, {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 4}, {5, 6, 7, 8}},
+        {"RGB gets opaque alpha", Image_EncodePng(2, 1, PNG_COLOR_TYPE_RGB, {1, 2, 3, 5, 6, 7}), {1, 2, 3, 255},
          {5, 6, 7, 255}},
-        {"gray", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, {9, 200}), {9, 9, 9, 255}, {200, 200, 200, 255}},
-        {"gray with alpha", EncodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, {9, 10, 200, 20}), {9, 9, 9, 10},
+        {"gray", Image_EncodePng(2, 1, PNG_COLOR_TYPE_GRAY, {9, 200}), {9, 9, 9, 255}, {200, 200, 200, 255}},
+        {"gray with alpha", Image_EncodePng(2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, {9, 10, 200, 20}), {9, 9, 9, 10},
          {200, 200, 200, 20}},
-        {"palette without transparency", EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette), {255, 0, 0, 255},
+        {"palette without transparency", Image_EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette), {255, 0, 0, 255},
          {0, 0, 255, 255}},
-        {"palette keeps its transparency chunk", EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette, {0, 128}),
+        {"palette keeps its transparency chunk", Image_EncodePng(2, 1, PNG_COLOR_TYPE_PALETTE, {0, 1}, palette, {0, 128}),
          {255, 0, 0, 0}, {0, 0, 255, 128}},
     };
     for (const Case& c : cases) {
@@ -146,8 +65,8 @@ TEST_F(ImageTest, PngColourTypesDecodeToRgba) {
 }
 
 TEST_F(ImageTest, PngSlotAnswersOnlyForItsOwnData) {
-    const Bytes a = EncodePng(1, 1, PNG_COLOR_TYPE_RGBA, {1, 2, 3, 4});
-    const Bytes b = EncodePng(2, 2, PNG_COLOR_TYPE_RGBA, Bytes(16, 7));
+    const Bytes a = Image_EncodePng(1, 1, PNG_COLOR_TYPE_RGBA, {1, 2, 3, 4});
+    const Bytes b = Image_EncodePng(2, 2, PNG_COLOR_TYPE_RGBA, Bytes(16, 7));
     int32_t w = 0, h = 0;
     ASSERT_NE(PNG_Decode(a.data(), static_cast<int32_t>(a.size()), &w, &h, false), nullptr);
     const uint8_t* px = PNG_Decode(b.data(), static_cast<int32_t>(b.size()), &w, &h, false);
@@ -165,7 +84,7 @@ TEST_F(ImageTest, GlobalScaleHalvesDownscalableDecodes) {
     g_TextureGlobalScale = 2;
     Bytes rows(3 * 3 * 4, 0);
     for (int i = 0; i < 4; ++i) rows[i] = 40;  // pixel (0, 0)
-    const Bytes png = EncodePng(3, 3, PNG_COLOR_TYPE_RGBA, rows);
+    const Bytes png = Image_EncodePng(3, 3, PNG_COLOR_TYPE_RGBA, rows);
     int32_t w = 0, h = 0;
     const uint8_t* px = PNG_Decode(png.data(), static_cast<int32_t>(png.size()), &w, &h, true);
     ASSERT_NE(px, nullptr);
@@ -178,7 +97,7 @@ TEST_F(ImageTest, GlobalScaleHalvesDownscalableDecodes) {
 }
 
 TEST_F(ImageTest, BrokenPngsFailWithTheirMessages) {
-    const Bytes good = EncodePng(4, 4, PNG_COLOR_TYPE_RGBA, Bytes(64, 1));
+    const Bytes good = Image_EncodePng(4, 4, PNG_COLOR_TYPE_RGBA, Bytes(64, 1));
     struct Case {
         const char* name;
         Bytes data;
@@ -226,7 +145,7 @@ TEST_F(ImageTest, JpegComponentsBecomeRgba) {
          {200, 100, 50, 255}},
     };
     for (const Case& c : cases) {
-        const Bytes jpg = EncodeJpeg(8, 8, c.components, c.pixels);
+        const Bytes jpg = Image_EncodeJpeg(8, 8, c.components, c.pixels);
         int32_t w = 0, h = 0;
         uint8_t* px = JPEG_Decode(jpg.data(), static_cast<int32_t>(jpg.size()), &w, &h);
         ASSERT_NE(px, nullptr) << c.name;
@@ -235,7 +154,7 @@ TEST_F(ImageTest, JpegComponentsBecomeRgba) {
         for (int k = 0; k < 4; ++k) EXPECT_NEAR(px[4 * 27 + k], c.want[k], 3) << c.name << " channel " << k;
         MemoryManager_Free(px);
     }
-    const Bytes jpg = EncodeJpeg(8, 8, 1, Bytes(64, 1));
+    const Bytes jpg = Image_EncodeJpeg(8, 8, 1, Bytes(64, 1));
     int32_t w = 0, h = 0;
     const Bytes head(jpg.begin(), jpg.begin() + 20);
     EXPECT_EQ(JPEG_Decode(head.data(), static_cast<int32_t>(head.size()), &w, &h), nullptr);
@@ -246,14 +165,14 @@ TEST_F(ImageTest, JpegComponentsBecomeRgba) {
 TEST_F(ImageTest, GifTransparencyComesFromTheControlExtension) {
     const Bytes indexes = {0, 1, 2, 3};
     int32_t w = 0, h = 0;
-    const Bytes opaque = EncodeGif(2, 2, indexes, -1);
+    const Bytes opaque = Image_EncodeGif(2, 2, indexes, -1);
     uint8_t* px = GIF_Decode(opaque.data(), static_cast<int32_t>(opaque.size()), &w, &h);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(w, 2);
     const uint8_t want[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     EXPECT_EQ(0, std::memcmp(px, want, 16));
     MemoryManager_Free(px);
-    const Bytes keyed = EncodeGif(2, 2, indexes, 1);
+    const Bytes keyed = Image_EncodeGif(2, 2, indexes, 1);
     px = GIF_Decode(keyed.data(), static_cast<int32_t>(keyed.size()), &w, &h);
     ASSERT_NE(px, nullptr);
     EXPECT_EQ(px[3], 255);
@@ -339,28 +258,9 @@ TEST_F(ImageTest, GradientsRunFromTheFirstColourToTheSecond) {
 
 namespace {
 
-// A BMP file: 14-byte file header, 40-byte info header, optional palette, rows bottom-up.
-Bytes Bmp(int32_t w, int32_t h, uint16_t bits, const Bytes& palette, const Bytes& rowsBottomUp) {
-    Bytes f(54 + palette.size() + rowsBottomUp.size());
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(f.data() + at, &v, 4); };
-    auto put16 = [&](size_t at, uint16_t v) { std::memcpy(f.data() + at, &v, 2); };
-    f[0] = 'B';
-    f[1] = 'M';
-    put32(10, static_cast<uint32_t>(54 + palette.size()));
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(w));
-    put32(22, static_cast<uint32_t>(h));
-    put16(26, 1);
-    put16(28, bits);
-    std::copy(palette.begin(), palette.end(), f.begin() + 54);
-    std::copy(rowsBottomUp.begin(), rowsBottomUp.end(), f.begin() + 54 + static_cast<long>(palette.size()));
-    put32(2, static_cast<uint32_t>(f.size()));
-    return f;
-}
-
 TEST_F(ImageTest, BmpBlocksLoadTopDown) {
     // 24-bit, 2 x 2: bottom row blue, red; top row green, white (bytes blue, green, red).
-    const Bytes bmp24 = Bmp(2, 2, 24, {}, {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255});
+    const Bytes bmp24 = Image_EncodeBmp(2, 2, 24, {}, {255, 0, 0, 0, 0, 255, 0, 255, 0, 255, 255, 255});
     TBitmap b;
     b.LoadFromStream(bmp24.data(), bmp24.size());
     ASSERT_NE(b.Block(), nullptr);
@@ -375,7 +275,7 @@ TEST_F(ImageTest, BmpBlocksLoadTopDown) {
 
     // 8-bit with a palette becomes 32-bit with opaque alpha.
     const Bytes palette = {0, 0, 255, 0, 255, 0, 0, 0};  // index 0 red, 1 blue
-    const Bytes bmp8 = Bmp(2, 1, 8, palette, {1, 0});
+    const Bytes bmp8 = Image_EncodeBmp(2, 1, 8, palette, {1, 0});
     TBitmap p;
     p.LoadFromStream(bmp8.data(), bmp8.size());
     ASSERT_NE(p.Block(), nullptr);
@@ -440,6 +340,116 @@ TEST_F(ImageTest, BitmapLoaderAndRoundTrips) {
     std::memcpy(&v, copy.Lock(0, nullptr, nullptr) + 8, 4);
     EXPECT_EQ(v, 0x80FFFFFFu);
     delete back;
+}
+
+}  // namespace
+
+namespace {
+
+// One 16 x 8 image in each format, decoded under each kind of limit: the caller's largest
+// width and height (BMP blocks have none) and the pixel limit setting.
+TEST_F(ImageTest, DecodersRefuseImagesOverTheLimits) {
+    const Bytes rgba(16 * 8 * 4, 0x40), rgb(16 * 8 * 3, 0x40), indexes(16 * 8, 2);
+    struct Format {
+        const char* name;
+        Bytes data;
+        bool sized;  // takes the caller's largest width and height
+    };
+    const Format formats[] = {
+        {"PNG", Image_EncodePng(16, 8, PNG_COLOR_TYPE_RGBA, rgba), true},
+        {"JPEG", Image_EncodeJpeg(16, 8, 3, rgb), true},
+        {"progressive JPEG", Image_EncodeJpeg(16, 8, 3, rgb, true), true},
+        {"GIF", Image_EncodeGif(16, 8, indexes, -1), true},
+        {"BMP", Image_EncodeBmp(16, 8, 24, {}, rgb), false},
+    };
+    struct Limit {
+        const char* name;
+        int32_t largestWidth, largestHeight;
+        int64_t maxPixels;
+        bool decodes;
+    };
+    const Limit limits[] = {
+        {"exactly the image", 16, 8, 128, true},
+        {"one column short", 15, 8, 128, false},
+        {"one row short", 16, 7, 128, false},
+        {"one pixel over the setting", 16, 8, 127, false},
+    };
+    for (const Format& f : formats) {
+        for (const Limit& l : limits) {
+            if (!f.sized && (l.largestWidth != 16 || l.largestHeight != 8)) continue;
+            g_EngineSettings.imageMaxPixels = l.maxPixels;
+            const int32_t size = static_cast<int32_t>(f.data.size());
+            int32_t w = 0, h = 0;
+            bool decoded = false;
+            if (f.name[0] == 'P') {
+                decoded = PNG_Decode(f.data.data(), size, &w, &h, false, l.largestWidth, l.largestHeight) != nullptr;
+                PNG_FreeDecoded();
+            } else if (f.name[0] == 'B') {
+                TBitmap b;
+                b.LoadFromStream(f.data.data(), f.data.size());
+                decoded = b.Block() != nullptr;
+                w = b.GetWidth();
+                h = b.GetHeight();
+            } else {
+                uint8_t* px = f.name[0] == 'G'
+                                  ? GIF_Decode(f.data.data(), size, &w, &h, l.largestWidth, l.largestHeight)
+                                  : JPEG_Decode(f.data.data(), size, &w, &h, l.largestWidth, l.largestHeight);
+                decoded = px != nullptr;
+                MemoryManager_Free(px);
+            }
+            EXPECT_EQ(decoded, l.decodes) << f.name << ", " << l.name;
+            EXPECT_TRUE(!decoded || (w == 16 && h == 8)) << f.name << ", " << l.name;
+        }
+    }
+    g_EngineSettings = EngineSettings{};
+}
+
+// GIF frames are read only up to the first image, whose frame is checked like the screen; a
+// cut-off stream fails wherever it ends.
+TEST_F(ImageTest, GifFirstFramesAreCheckedBeforeTheyAreRead) {
+    Bytes indexes(8 * 8);
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = static_cast<uint8_t>((i / 8) % 4);
+    const Bytes plain = Image_EncodeGif(8, 8, indexes, -1);
+    const Bytes interlaced = Image_EncodeGif(8, 8, indexes, -1, true);
+    int32_t w = 0, h = 0;
+    uint8_t* a = GIF_Decode(plain.data(), static_cast<int32_t>(plain.size()), &w, &h);
+    uint8_t* b = GIF_Decode(interlaced.data(), static_cast<int32_t>(interlaced.size()), &w, &h);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(0, std::memcmp(a, b, 8 * 8 * 4));  // rows land in place whatever their order
+    MemoryManager_Free(a);
+    MemoryManager_Free(b);
+
+    // The image descriptor follows the 13-byte header and the 12-byte colour table; its width
+    // and height words are at 5 and 7.
+    const size_t desc = 13 + 12;
+    ASSERT_EQ(plain[desc], 0x2C);
+    Bytes hugeFrame = plain;
+    hugeFrame[desc + 5] = hugeFrame[desc + 6] = hugeFrame[desc + 7] = hugeFrame[desc + 8] = 0xFF;
+    EXPECT_EQ(GIF_Decode(hugeFrame.data(), static_cast<int32_t>(hugeFrame.size()), &w, &h), nullptr);
+    for (size_t cut = 1; cut + 1 < plain.size(); ++cut) {
+        EXPECT_EQ(GIF_Decode(plain.data(), static_cast<int32_t>(cut), &w, &h), nullptr) << cut;
+    }
+    // Everything after the first image is never read.
+    Bytes trailing = plain;
+    trailing.back() = 0x2C;
+    trailing.insert(trailing.end(), 30, 0xEE);
+    a = GIF_Decode(trailing.data(), static_cast<int32_t>(trailing.size()), &w, &h);
+    EXPECT_NE(a, nullptr);
+    MemoryManager_Free(a);
+}
+
+// A JPEG stream that ends early fails instead of decoding made-up data to its end.
+TEST_F(ImageTest, CutJpegStreamsFail) {
+    const Bytes rgb(32 * 32 * 3, 0x90);
+    for (const bool progressive : {false, true}) {
+        const Bytes jpg = Image_EncodeJpeg(32, 32, 3, rgb, progressive);
+        int32_t w = 0, h = 0;
+        for (size_t cut : {jpg.size() / 4, jpg.size() / 2, jpg.size() - 40}) {
+            EXPECT_EQ(JPEG_Decode(jpg.data(), static_cast<int32_t>(cut), &w, &h), nullptr)
+                << (progressive ? "progressive " : "") << cut;
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -6,6 +7,7 @@
 
 #include "engine/Files/Graphics/Device/Batch.h"
 #include "engine/Files/Graphics/Device/DrawColour.h"
+#include "engine/Files/Graphics/Device/Shader.h"
 #include "engine/Files/Graphics/Device/Texture.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Graphics/View/View.h"
@@ -305,6 +307,78 @@ TEST_F(TextureTableTest, BuiltinImagesByIndex) {
     EXPECT_EQ(GR_Texture_CreateBuiltin(-1), nullptr);
     GR_Texture_Free(t);
     BuiltinImages_Register(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool NameBroken(const TexturePageEntry*, char* out, size_t size) {
+    std::snprintf(out, size, "sprite sprBroken");
+    return true;
+}
+
+std::vector<uint8_t> Raw(int32_t width, int32_t height, size_t pixelBytes) {
+    std::vector<uint8_t> image(16 + pixelBytes, 0x7F);
+    const int32_t header[4] = {0x20574152, width, height, 0};  // "RAW ", 32-bit pixels
+    std::memcpy(image.data(), header, 16);
+    return image;
+}
+
+// A damaged page is looked at once: one line names the page and what draws it, the image is
+// never decoded again, and every draw of it shows white.
+TEST_F(TextureTableTest, DamagedPagesAreReportedOnceAndDrawWhite) {
+    // The 2 x 1 PNG of PngPagesDecodeOnFirstUse with its compressed data spoiled.
+    std::vector<uint8_t> png = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xF4, 0x22, 0x7F,
+        0x8A, 0x00, 0x00, 0x00, 0x0E, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x60, 0x60, 0x60, 0xF8,
+        0x0F, 0x02, 0x00, 0x0E, 0xFA, 0x04, 0xFC, 0x45, 0xB0, 0x1D, 0x8B, 0x00, 0x00, 0x00, 0x00, 0x49,
+        0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    png[44] ^= 0xFF;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> image;
+        const char* reason;
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"largest sizes", Raw(0x7FFFFFFF, 0x7FFFFFFF, 16), "its size 2147483647 x 2147483647 is outside", 1},
+        {"negative size", Raw(-4, 4, 16), "its size -4 x 4 is outside", 0},
+        {"short pixels", Raw(64, 64, 100), "100 bytes hold less than its 64 x 64 pixels", 0},
+        {"spoiled PNG", png, "its PNG image of 2 x 1 does not decode", 0},
+    };
+    TextureTable_SetEntryOwner(NameBroken);
+    for (const Case& c : cases) {
+        s_boxes.clear();
+        TakeConsole();
+        const int32_t index = GR_Texture_AddFromImage(c.image.data(), static_cast<int32_t>(c.image.size()), 0, true);
+        ASSERT_TRUE(GR_Texture_Exists(index)) << c.name;
+        const TexturePageEntry broken{0, 0, 2, 1, 0, 0, 2, 1, 2, 1, static_cast<int16_t>(index)};
+        for (int32_t i = 0; i < 50; ++i) {
+            EXPECT_TRUE(GR_Texture_DrawEntry(&broken, 0, 0, 5, 5, 1, 1, 0, 0xFFFFFF, 1)) << c.name;
+            EXPECT_TRUE(GR_Texture_Draw(index, 0, 0, 5, 5, 1, 1, 0, 0xFFFFFF, 1)) << c.name;
+            ASSERT_EQ(Drawn().size(), 12u) << c.name;
+            EXPECT_EQ(Rec()->BoundTexture(GR_Shader_BaseSamplerSlot()), GR_Texture_White()->device->handle) << c.name;
+        }
+        TextureTable_Prefetch(index);
+        const std::string log = TakeConsole();
+        const std::string line = "Texture page " + std::to_string(index) + " is damaged (" + c.reason;
+        EXPECT_EQ(Count(log, "Texture page "), 1u) << c.name << ": " << log;
+        EXPECT_EQ(Count(log, line), 1u) << c.name << ": " << log;
+        EXPECT_EQ(Count(log, ", drawing sprite sprBroken; it draws white\n"), 1u) << c.name << ": " << log;
+        EXPECT_LE(Count(log, "ReadPNG"), 1u) << c.name << ": decoded again";
+        EXPECT_EQ(s_boxes.size(), c.boxes) << c.name;
+        EXPECT_EQ(GR_Texture_GetTexture(index)->device, nullptr) << c.name;
+        GR_Texture_Delete(index);
+    }
+    TextureTable_SetEntryOwner(nullptr);
 }
 
 }  // namespace

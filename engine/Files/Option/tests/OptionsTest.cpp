@@ -52,6 +52,7 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         int32_t vertexBuffer;
         bool alternateSync;
         int32_t sleepMargin;
+        int64_t imageMaxPixels = 64 * 1024 * 1024;
     };
     const Case cases[] = {
         {"", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
@@ -60,6 +61,9 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         {"[Windows]\nVertexBufferMethod=1\nAlternateSyncMethod=1\nSleepMargin=7", 0, false, VERTEX_BUFFER_MULTIPLE, true, 7},
         {"[Windows]\nVertexBufferMethod=2\nSleepMargin=0", 0, false, VERTEX_BUFFER_NONE, false, 0},
         {"[Windows]\nVertexBufferMethod=9\nSleepMargin=-20", 0, false, VERTEX_BUFFER_SINGLE, false, 0},
+        {"[Windows]\nImageMaxPixels=1000000", 0, false, VERTEX_BUFFER_SINGLE, false, 10, 1000000},
+        {"[Windows]\nImageMaxPixels=0", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
+        {"[Windows]\nImageMaxPixels=-7", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -70,6 +74,7 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         EXPECT_EQ(g_EngineSettings.vertexBufferMethod, c.vertexBuffer);
         EXPECT_EQ(g_EngineSettings.alternateSyncMethod, c.alternateSync);
         EXPECT_EQ(g_EngineSettings.sleepMarginMs, c.sleepMargin);
+        EXPECT_EQ(g_EngineSettings.imageMaxPixels, c.imageMaxPixels);
     }
 }
 
