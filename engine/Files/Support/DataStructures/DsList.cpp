@@ -76,7 +76,7 @@ void CDS_List::Clear() {
         item->kind &= 0xFFFFu;
         ScriptValue_Free(item);
     }
-    std::memset(m_items, 0, sizeof(ScriptValue) * static_cast<size_t>(m_count));
+    if (m_count) std::memset(m_items, 0, sizeof(ScriptValue) * static_cast<size_t>(m_count));
     m_count = 0;
     m_clearing = false;
 }

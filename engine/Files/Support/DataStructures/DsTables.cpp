@@ -25,8 +25,9 @@ void DeleteStructure(DsKind kind, void* structure) {
     }
 }
 
-// Every value a structure holds keeps its object alive.
-void CollectRoots(GCRootList* roots, void*) {
+}  // namespace
+
+void DsTables_CollectRoots(GCRootList* roots, void*) {
     DsMutexGuard guard;
     for (int32_t kind = DS_KIND_MAP; kind <= DS_KIND_PRIORITY; ++kind) {
         const DsTable& t = g_DsTables[kind];
@@ -44,6 +45,8 @@ void CollectRoots(GCRootList* roots, void*) {
         }
     }
 }
+
+namespace {
 
 template <class T, class... Args>
 int32_t Create(DsKind kind, Args... args) {
@@ -67,7 +70,7 @@ int32_t DsTable_AllocIndex(DsKind kind) {
         if (!MemoryManager_ReallocPtr(reinterpret_cast<void**>(&t.slots), bytes, __FILE__, __LINE__))
             Engine_OutOfMemoryHandler(bytes);
         t.capacity = t.count + 16;
-        GC_AddRootProvider(&CollectRoots, nullptr);
+        GC_AddRootProvider(&DsTables_CollectRoots, nullptr);
     }
     return t.count++;
 }
@@ -195,5 +198,5 @@ void DS_DestroyAll() {
         MemoryManager_Free(t.slots);
         t = DsTable{};
     }
-    GC_RemoveRootProvider(&CollectRoots, nullptr);
+    GC_RemoveRootProvider(&DsTables_CollectRoots, nullptr);
 }

@@ -84,6 +84,11 @@ void DsList_AddMap(int32_t listIndex, int32_t mapIndex);
 // being cleared itself (a structure marking itself is not destroyed twice).
 void DsTables_DestroyMarked(const ScriptValue* value);
 
+// The collector's root provider (registered with the first table): every object the
+// structures' values hold, taken under the "DsMutex".
+struct GCRootList;
+void DsTables_CollectRoots(GCRootList* roots, void* context);
+
 // Shutdown: every structure destroyed (maps first, so the lists they own go with them), then
 // the tables themselves, as at start.
 void DS_DestroyAll();
