@@ -12,6 +12,7 @@
 struct CDS_Map::Node : CDS_MapEntry {
     Node* prev;
     Node* next;
+    Node* indexNext;  // newest first: of equal keys the last in its index chain came first
     uint32_t hash;
 };
 
@@ -88,6 +89,14 @@ bool CDS_Map::KeysOrderedByHash(const ScriptValue* key) const {
 }
 
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, uint32_t hash) const {
+    if (m_index) {
+        // Nodes of one hash share a bucket; the earliest of them is the bucket walk's answer.
+        Node* found = nullptr;
+        for (Node* node = m_index[hash & m_indexMask]; node; node = node->indexNext) {
+            if (node->hash == hash && DsValue_Equal(&node->key, key)) found = node;
+        }
+        return found;
+    }
     for (Node* node = m_buckets[hash & static_cast<uint32_t>(m_mask)].first; node; node = node->next) {
         if (node->hash == hash && DsValue_Equal(&node->key, key)) return node;
     }
@@ -110,13 +119,61 @@ CDS_Map::Node* CDS_Map::NewNode(const ScriptValue* key, const ScriptValue* value
     bucket.last = node;
     ++m_count;
     CountKey(key, 1);
+    if (m_index) {
+        IndexInsert(node);
+        if (static_cast<uint32_t>(m_count) > m_indexMask + 1) IndexBuild((m_indexMask + 1) * 2);
+    } else if (m_count > 4 * (m_mask + 1)) {
+        IndexBuild(NextPowerOfTwo(static_cast<uint32_t>(m_count) * 2));
+    }
     return node;
+}
+
+void CDS_Map::IndexInsert(Node* node) {
+    Node*& head = m_index[node->hash & m_indexMask];
+    node->indexNext = head;
+    head = node;
+}
+
+void CDS_Map::IndexRemove(Node* node) {
+    for (Node** link = &m_index[node->hash & m_indexMask]; *link; link = &(*link)->indexNext) {
+        if (*link == node) {
+            *link = node->indexNext;
+            return;
+        }
+    }
+}
+
+void CDS_Map::IndexBuild(uint32_t slots) {
+    MemoryManager_Free(m_index);
+    const size_t bytes = sizeof(Node*) * slots;
+    m_index = static_cast<Node**>(MemoryManager_Alloc(bytes, __FILE__, __LINE__, true));
+    if (!m_index) Engine_OutOfMemoryHandler(bytes);
+    m_indexMask = slots - 1;
+    // In iteration order, so that every index chain holds equal hashes newest first.
+    for (Node* node = FirstFrom(0); node; node = static_cast<Node*>(Next(node))) IndexInsert(node);
+}
+
+// Frees every node and the index, without touching what marked values name.
+void CDS_Map::DropAll() {
+    for (int64_t b = 0; b <= m_mask; ++b) {
+        for (Node* node = m_buckets[b].first; node;) {
+            Node* next = node->next;
+            FreeNode(node);
+            node = next;
+        }
+        m_buckets[b] = Bucket{nullptr, nullptr};
+    }
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexMask = 0;
+    m_count = m_stringKeys = m_looseKeys = 0;
 }
 
 void CDS_Map::Unlink(Node* node) {
     Bucket& bucket = m_buckets[node->hash & static_cast<uint32_t>(m_mask)];
     (node->prev ? node->prev->next : bucket.first) = node->next;
     (node->next ? node->next->prev : bucket.last) = node->prev;
+    if (m_index) IndexRemove(node);
     --m_count;
     CountKey(&node->key, -1);
 }
@@ -171,30 +228,15 @@ void CDS_Map::Delete(const ScriptValue* key) {
 void CDS_Map::Clear() {
     DsMutexGuard guard;
     m_clearing = true;
-    for (int64_t b = 0; b <= m_mask; ++b) {
-        for (Node* node = m_buckets[b].first; node;) {
-            Node* next = node->next;
-            DsTables_DestroyMarked(&node->value);
-            FreeNode(node);
-            node = next;
-        }
-        m_buckets[b] = Bucket{nullptr, nullptr};
-    }
-    m_count = m_stringKeys = m_looseKeys = 0;
+    for (const Node* node = FirstFrom(0); node; node = static_cast<Node*>(Next(node)))
+        DsTables_DestroyMarked(&node->value);
+    DropAll();
     m_clearing = false;
 }
 
 void CDS_Map::Copy(const CDS_Map* source) {
     if (!source || source == this) return;
-    for (int64_t b = 0; b <= m_mask; ++b) {
-        for (Node* node = m_buckets[b].first; node;) {
-            Node* next = node->next;
-            FreeNode(node);
-            node = next;
-        }
-        m_buckets[b] = Bucket{nullptr, nullptr};
-    }
-    m_count = m_stringKeys = m_looseKeys = 0;
+    DropAll();
     for (const Node* node = source->FirstFrom(0); node; node = static_cast<Node*>(source->Next(node)))
         NewNode(&node->key, &node->value, node->hash);
 }

@@ -83,8 +83,16 @@ private:
     Node* FirstFrom(int64_t bucket) const;
     Node* LastFrom(int64_t bucket) const;
     Node* WalkFind(const ScriptValue* key, Node** before) const;
+    void IndexInsert(Node* node);
+    void IndexRemove(Node* node);
+    void IndexBuild(uint32_t slots);
+    void DropAll();
 
     Bucket* m_buckets;
+    // Once chains grow long, a second table by more bits of the hash finds keys in constant
+    // time; the buckets still give the order.
+    Node** m_index = nullptr;
+    uint32_t m_indexMask = 0;
     int32_t m_mask;
     int32_t m_count = 0;
     // Keys by class, so that a find by key can tell when equal keys must share a hash.

@@ -160,10 +160,18 @@ TEST_F(DsMapTest, FindNextAndPreviousAgreeWithTheWalkFromTheStart) {
             std::vector<std::string> probes = mix.keys;
             probes.push_back("s:absent");
             probes.push_back("n:123456.5");
-            for (const std::string& probe : probes) {
-                Val k(probe);
-                ASSERT_EQ(map.FindNext(&k), WalkNext(map, &k, true)) << mix.name << " " << probe;
-                ASSERT_EQ(map.FindPrevious(&k), WalkNext(map, &k, false)) << mix.name << " " << probe;
+            // Again after deleting some keys and adding them back at their buckets' ends.
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& probe : probes) {
+                    Val k(probe);
+                    ASSERT_EQ(map.FindNext(&k), WalkNext(map, &k, true)) << mix.name << " " << probe;
+                    ASSERT_EQ(map.FindPrevious(&k), WalkNext(map, &k, false)) << mix.name << " " << probe;
+                }
+                for (size_t i = 0; i < mix.keys.size(); i += 5) {
+                    Val k(mix.keys[i]);
+                    map.Delete(&k);
+                    if (i % 10 == 0) map.Add(&k, &v);
+                }
             }
         }
     }
