@@ -70,6 +70,17 @@ bool ReadArray(ScriptValue* value, SupportStream* s, DsReadMode mode) {
     return true;
 }
 
+void WriteValues(SupportStream* s, const ScriptValue* items, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) DsValue_Write(s, &items[i]);
+}
+
+bool ReadValues(SupportStream* s, ScriptValue* items, int64_t count, DsReadMode mode) {
+    for (int64_t i = 0; i < count; ++i) {
+        if (!DsValue_Read(&items[i], s, mode)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void DsValue_Write(SupportStream* s, const ScriptValue* value) {
@@ -145,7 +156,7 @@ char* CDS_List::Write() const {
     SupportStream s;
     s.WriteInteger(kListHeader);
     s.WriteInteger(m_count);
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&s, &m_items[i]);
+    WriteValues(&s, m_items, m_count);
     return s.ToHex();
 }
 
@@ -153,7 +164,7 @@ char* CDS_Stack::Write() const {
     SupportStream s;
     s.WriteInteger(kStackHeader);
     s.WriteInteger(m_count);
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&s, &m_items[i]);
+    WriteValues(&s, m_items, m_count);
     return s.ToHex();
 }
 
@@ -163,7 +174,7 @@ char* CDS_Queue::Write() const {
     s.WriteInteger(m_end);
     s.WriteInteger(m_head);
     s.WriteInteger(m_capacity);
-    for (int32_t i = 0; i < m_capacity; ++i) DsValue_Write(&s, &m_items[i]);
+    WriteValues(&s, m_items, m_capacity);
     return s.ToHex();
 }
 
@@ -171,8 +182,8 @@ char* CDS_Priority::Write() const {
     SupportStream s;
     s.WriteInteger(kPriorityHeader);
     s.WriteInteger(m_count);
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&s, &m_priorities[i]);
-    for (int32_t i = 0; i < m_count; ++i) DsValue_Write(&s, &m_values[i]);
+    WriteValues(&s, m_priorities, m_count);
+    WriteValues(&s, m_values, m_count);
     return s.ToHex();
 }
 
@@ -210,14 +221,10 @@ bool CDS_List::Read(const char* text, bool legacy) {
     if (!Fits(s, count, mode)) return false;
     Clear();
     Reserve(count);
-    for (int32_t i = 0; i < count; ++i) {
-        m_count = i + 1;
-        if (!DsValue_Read(&m_items[i], &s, mode)) {
-            Clear();
-            return false;
-        }
-    }
-    return true;
+    m_count = count;  // slots not read yet are the number 0
+    if (ReadValues(&s, m_items, count, mode)) return true;
+    Clear();
+    return false;
 }
 
 bool CDS_Stack::Read(const char* text, bool legacy) {
@@ -228,14 +235,10 @@ bool CDS_Stack::Read(const char* text, bool legacy) {
     if (!Fits(s, count, mode)) return false;
     Clear();
     DsSlots_Grow(&m_items, &m_capacity, count);
-    for (int32_t i = 0; i < count; ++i) {
-        m_count = i + 1;
-        if (!DsValue_Read(&m_items[i], &s, mode)) {
-            Clear();
-            return false;
-        }
-    }
-    return true;
+    m_count = count;
+    if (ReadValues(&s, m_items, count, mode)) return true;
+    Clear();
+    return false;
 }
 
 bool CDS_Queue::Read(const char* text, bool legacy) {
@@ -249,11 +252,9 @@ bool CDS_Queue::Read(const char* text, bool legacy) {
     if (!Fits(s, slots, mode) || head < 0 || head > end || end > slots) return false;
     Clear();
     DsSlots_Grow(&m_items, &m_capacity, slots);
-    for (int32_t i = 0; i < slots; ++i) {
-        if (!DsValue_Read(&m_items[i], &s, mode)) {
-            Clear();
-            return false;
-        }
+    if (!ReadValues(&s, m_items, slots, mode)) {
+        Clear();
+        return false;
     }
     m_end = end;
     m_head = head;
@@ -268,9 +269,7 @@ bool CDS_Priority::Read(const char* text, bool legacy) {
     if (!Fits(s, 2 * static_cast<int64_t>(count), mode)) return false;
     Clear();
     Reserve(count);
-    bool ok = true;
-    for (int32_t i = 0; ok && i < count; ++i) ok = DsValue_Read(&m_priorities[i], &s, mode);
-    for (int32_t i = 0; ok && i < count; ++i) ok = DsValue_Read(&m_values[i], &s, mode);
+    const bool ok = ReadValues(&s, m_priorities, count, mode) && ReadValues(&s, m_values, count, mode);
     m_count = count;
     if (!ok) Clear();
     return ok;

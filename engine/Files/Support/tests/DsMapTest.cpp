@@ -11,19 +11,13 @@
 namespace {
 
 using dstest::DsTest;
+using dstest::Pairs;
 using dstest::Show;
 using dstest::Val;
 
 std::string Keys(const CDS_Map& map) {
     std::string text;
     for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.FindNext(&e->key)) text += (text.empty() ? "" : " ") + Show(&e->key);
-    return text;
-}
-
-std::string Pairs(const CDS_Map& map) {
-    std::string text;
-    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.Next(e))
-        text += (text.empty() ? "" : " ") + Show(&e->key) + "=" + Show(&e->value);
     return text;
 }
 

@@ -12,14 +12,9 @@
 namespace {
 
 using dstest::DsTest;
+using dstest::Contents;
 using dstest::Show;
 using dstest::Val;
-
-std::string Contents(const CDS_List& list) {
-    std::string text;
-    for (int32_t i = 0; i < list.Size(); ++i) text += (i ? " " : "") + Show(list.GetItem(i));
-    return text;
-}
 
 class DsSequenceTest : public DsTest {};
 

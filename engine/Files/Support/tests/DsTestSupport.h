@@ -13,6 +13,8 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
+#include "engine/Files/Support/DataStructures/DsList.h"
+#include "engine/Files/Support/DataStructures/DsMap.h"
 #include "engine/Files/Support/DataStructures/DsTables.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -75,6 +77,20 @@ private:
     ErrorDialogHandler previousDialog_ = nullptr;
     tagIConsole* previousConsole_ = nullptr;
 };
+
+// A list's elements, a map's pairs in iteration order: "n:1 s:a", "s:k=n:1 s:j=n:2".
+inline std::string Contents(const CDS_List& list) {
+    std::string text;
+    for (int32_t i = 0; i < list.Size(); ++i) text += (i ? " " : "") + Show(list.GetItem(i));
+    return text;
+}
+
+inline std::string Pairs(const CDS_Map& map) {
+    std::string text;
+    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.Next(e))
+        text += (text.empty() ? "" : " ") + Show(&e->key) + "=" + Show(&e->value);
+    return text;
+}
 
 // A text from the memory manager as a std::string (null: "(null)"), freed.
 inline std::string Take(char* text) {

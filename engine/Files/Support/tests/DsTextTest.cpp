@@ -13,22 +13,11 @@
 namespace {
 
 using dstest::DsTest;
+using dstest::Contents;
+using dstest::Pairs;
 using dstest::Show;
 using dstest::Take;
 using dstest::Val;
-
-std::string Contents(const CDS_List& list) {
-    std::string text;
-    for (int32_t i = 0; i < list.Size(); ++i) text += (i ? " " : "") + Show(list.GetItem(i));
-    return text;
-}
-
-std::string Pairs(const CDS_Map& map) {
-    std::string text;
-    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.Next(e))
-        text += (text.empty() ? "" : " ") + Show(&e->key) + "=" + Show(&e->value);
-    return text;
-}
 
 CDS_List* ListOf(CDS_List* list, std::initializer_list<const char*> values) {
     for (const char* v : values) {
