@@ -48,7 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     grid.Read(text.c_str(), legacy);
     CDS_Map map;
     map.Read(text.c_str());
-    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.FindNext(&e->key)) {
+    // Each key once: a walk by key never ends where the compact form left duplicates.
+    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.Next(e)) {
+        map.FindNext(&e->key);
+        map.FindPrevious(&e->key);
     }
     MemoryManager_Free(map.Write());
     MemoryManager_Free(DsSecure_Decode(data, size));

@@ -43,8 +43,18 @@ void DsSlots_Grow(ScriptValue** items, int32_t* capacity, int64_t newCapacity) {
     if (newCapacity <= *capacity) return;
     if (newCapacity > INT32_MAX) newCapacity = INT32_MAX;
     const size_t bytes = sizeof(ScriptValue) * static_cast<size_t>(newCapacity);
+    const uintptr_t oldBase = reinterpret_cast<uintptr_t>(*items);
     if (!MemoryManager_ReallocPtr(reinterpret_cast<void**>(items), bytes, __FILE__, __LINE__))
         Engine_OutOfMemoryHandler(bytes);
+    // An array owned by a slot follows the slot to the new block, as array rows do.
+    if (oldBase && reinterpret_cast<uintptr_t>(*items) != oldBase) {
+        for (int32_t i = 0; i < *capacity; ++i) {
+            ScriptValue* slot = &(*items)[i];
+            if (slot->Kind() == VALUE_ARRAY && slot->arr &&
+                reinterpret_cast<uintptr_t>(slot->arr->owner) == oldBase + i * sizeof(ScriptValue))
+                slot->arr->owner = slot;
+        }
+    }
     *capacity = static_cast<int32_t>(newCapacity);
 }
 

@@ -254,3 +254,20 @@ TEST_F(DsSequenceTest, PriorityQueueTakesTheEarliestOfEqualPriorities) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DsSequenceTest, AnArrayOwnedByASlotFollowsItWhenTheStorageMoves) {
+    CDS_List list;
+    {
+        Val array("a");
+        list.Add(&array);
+    }  // the variable went: the slot is the array's only holder
+    Val out("u");
+    DsValue_CopyOut(&out, list.GetItem(0));  // a copy out makes the slot the owner
+    ASSERT_EQ(list.GetItem(0)->arr->owner, list.GetItem(0));
+    for (int i = 0; i < 100; ++i) list.Add(&out);  // the storage moves
+    EXPECT_EQ(list.GetItem(0)->arr->owner, list.GetItem(0));
+}
+
+}  // namespace
