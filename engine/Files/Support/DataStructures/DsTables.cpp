@@ -59,7 +59,9 @@ int32_t Create(DsKind kind, Args... args) {
 
 }  // namespace
 
+// Making and destroying take the lock for every kind: the collector's thread walks the tables.
 int32_t DsTable_AllocIndex(DsKind kind) {
+    DsMutexGuard guard;
     DsTable& t = g_DsTables[kind];
     for (int32_t i = 0; i < t.count; ++i) {
         if (!t.slots[i]) return i;
@@ -76,6 +78,7 @@ int32_t DsTable_AllocIndex(DsKind kind) {
 }
 
 bool DsTable_Destroy(DsKind kind, int32_t index) {
+    DsMutexGuard guard;
     DsTable& t = g_DsTables[kind];
     if (index < 0 || index >= t.count) return false;
     if (void* structure = t.slots[index]) {
