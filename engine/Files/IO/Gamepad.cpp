@@ -8,7 +8,7 @@
 #include "engine/Files/IO/InputEvents.h"
 #include "engine/Files/IO/Window.h"
 #include "engine/Files/Object/AsyncEvents.h"
-#include "engine/Files/Support/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsTables.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"

@@ -4,7 +4,7 @@
 #include "engine/Files/Object/EventDispatch.h"
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Run/State/ScriptCallQueue.h"
-#include "engine/Files/Support/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsTables.h"
 #include "engine/Platform/Mutex.h"
 
 #include <vector>

@@ -41,7 +41,7 @@
 #include "engine/Files/Runner/GameHeader.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Sound/SoundTick.h"
-#include "engine/Files/Support/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsTables.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Timeline/Timeline.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
@@ -415,7 +415,7 @@ void FinaliseSubsystems() {
     Debug_FreeMessages();
     Profiler::Free();
     Async_ClearQueue();
-    DsMap_DestroyAll();
+    DS_DestroyAll();
     Http_FreeAll();
     ScriptCallQueue_Clear();
     IO_Shutdown();

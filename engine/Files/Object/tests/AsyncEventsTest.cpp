@@ -16,7 +16,8 @@
 #include "engine/Files/Object/EventState.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/State/ScriptCallQueue.h"
-#include "engine/Files/Support/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsTables.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -35,9 +36,10 @@ std::string MapText(int32_t index) {
     const CDS_Map* map = DsMap_Get(index);
     if (!map) return "none";
     std::string text;
-    for (const DsMapEntry* e = map->FindFirst(); e; e = map->FindNext(e->key)) {
-        text += std::string(text.empty() ? "" : " ") + e->key + "=" +
-                (e->isText ? e->text : std::to_string(static_cast<int64_t>(e->number)));
+    for (const CDS_MapEntry* e = map->FindFirst(); e; e = map->Next(e)) {
+        const char* value = ScriptValue_GetText(&e->value);
+        text += std::string(text.empty() ? "" : " ") + ScriptValue_GetText(&e->key) + "=" +
+                (value ? value : std::to_string(static_cast<int64_t>(e->value.real)));
     }
     return text;
 }
@@ -94,7 +96,7 @@ protected:
         Http_FreeAll();
         Async_ClearQueue();
         ScriptCallQueue_Clear();
-        DsMap_DestroyAll();
+        DS_DestroyAll();
         g_AsyncLoadMap = -1;
         Object_FreeEventLists();
         World::TearDown();

@@ -1,120 +1,214 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
+#include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/Files/Support/DsMap.h"
+#include "engine/Files/Support/DataStructures/DsMap.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Files/Support/tests/DsTestSupport.h"
 
 namespace {
 
-std::vector<std::string> Keys(const CDS_Map& map) {
-    std::vector<std::string> keys;
-    for (const DsMapEntry* e = map.FindFirst(); e; e = map.FindNext(e->key)) keys.push_back(e->key);
-    return keys;
+using dstest::DsTest;
+using dstest::Pairs;
+using dstest::Show;
+using dstest::Val;
+
+std::string Keys(const CDS_Map& map) {
+    std::string text;
+    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.FindNext(&e->key)) text += (text.empty() ? "" : " ") + Show(&e->key);
+    return text;
 }
 
-uint32_t BucketOf(const char* key) { return CRC32_CalcString(key) & 255u; }
-
-class DsMapTest : public ::testing::Test {
-protected:
-    void TearDown() override { DsMap_DestroyAll(); }
-};
-
-TEST_F(DsMapTest, SlotsAreReusedAndBadIndexesIgnored) {
-    const int32_t a = DsMap_Create();
-    const int32_t b = DsMap_Create();
-    EXPECT_NE(a, b);
-    DsMap_Destroy(a);
-    DsMap_Destroy(a);  // twice: nothing
-    DsMap_Destroy(-1);
-    DsMap_Destroy(1 << 20);
-    EXPECT_FALSE(DsMap_Exists(a));
-    EXPECT_EQ(DsMap_Get(-1), nullptr);
-    EXPECT_EQ(DsMap_Get(1 << 20), nullptr);
-    EXPECT_EQ(DsMap_Create(), a);
-    DsMap_DestroyAll();
-    EXPECT_FALSE(DsMap_Exists(b));
+uint32_t BucketOf(const char* notation) {
+    Val v(notation);
+    return DsValue_Hash(&v) & 255u;
 }
 
-TEST_F(DsMapTest, AddingAPresentKeyChangesNothing) {
+// A string key whose bucket in a default map is the one asked for.
+std::string KeyInBucket(uint32_t bucket) {
+    for (int i = 0;; ++i) {
+        const std::string key = "s:k" + std::to_string(i);
+        if (BucketOf(key.c_str()) == bucket) return key;
+    }
+}
+
+class DsMapTest : public DsTest {};
+
+TEST_F(DsMapTest, AddReplaceSetAndDeleteFollowTheirRules) {
     CDS_Map map;
-    EXPECT_TRUE(map.AddRealOrString("k", 1, nullptr));
-    EXPECT_FALSE(map.AddRealOrString("k", 0, "text"));
-    EXPECT_TRUE(map.AddRealOrString("t", 5, "text"));
-    EXPECT_TRUE(map.AddRealOrString(nullptr, 3, nullptr));
-    EXPECT_EQ(map.Count(), 3);
-    const DsMapEntry* k = map.Find("k");
-    ASSERT_NE(k, nullptr);
-    EXPECT_FALSE(k->isText);
-    EXPECT_EQ(k->number, 1.0);
-    EXPECT_EQ(k->text, nullptr);
-    const DsMapEntry* t = map.Find("t");
-    ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(t->isText);
-    EXPECT_STREQ(t->text, "text");
-    EXPECT_EQ(t->number, 0.0);
-    ASSERT_NE(map.Find(""), nullptr);
-    EXPECT_EQ(map.Find("")->number, 3.0);
-    EXPECT_EQ(map.Find("K"), nullptr);
-    EXPECT_EQ(map.Find(nullptr), nullptr);
+    Val k("s:k"), one("n:1"), two("n:2"), three("s:3");
+    EXPECT_TRUE(map.Add(&k, &one));
+    EXPECT_FALSE(map.Add(&k, &two));  // present: unchanged
+    EXPECT_EQ(Pairs(map), "s:k=n:1");
+    EXPECT_TRUE(map.Replace(&k, &two));
+    Val j("s:j");
+    EXPECT_FALSE(map.Replace(&j, &three));  // absent: added
+    EXPECT_EQ(Show(&map.Find(&j)->value), "s:3");
+    Val out("u");
+    map.Set(&k, &three, &out);
+    EXPECT_EQ(out.Show(), "n:2");  // the previous value
+    Val absent("s:new");
+    map.Set(&absent, &one, &out);
+    EXPECT_EQ(out.Show(), "n:1");  // the new value
+    EXPECT_EQ(map.Size(), 3);
+    map.Delete(&absent);
+    map.Delete(&absent);  // absent now: nothing
+    EXPECT_EQ(map.Size(), 2);
+    EXPECT_FALSE(map.Exists(&absent));
+    EXPECT_TRUE(map.Exists(&k));
+}
 
-    map.Clear();
-    EXPECT_EQ(map.Count(), 0);
-    EXPECT_EQ(map.Find("k"), nullptr);
-    EXPECT_EQ(map.FindFirst(), nullptr);
-    EXPECT_TRUE(map.AddRealOrString("k", 2, nullptr));
+TEST_F(DsMapTest, NumberLikeKeysFindEachOtherButNotTheirText) {
+    CDS_Map map;
+    Val five("i:5"), real("n:5"), text("s:5"), v("n:0");
+    EXPECT_TRUE(map.Add(&five, &v));
+    EXPECT_FALSE(map.Add(&real, &v));
+    EXPECT_TRUE(map.Exists(&real));
+    EXPECT_FALSE(map.Exists(&text));  // a string key hashes its text
+    Val asInt64("l:5"), asBool("b:1"), one("n:1");
+    EXPECT_TRUE(map.Exists(&asInt64));
+    map.Add(&one, &v);
+    EXPECT_TRUE(map.Exists(&asBool));
+    // Set through an equal key of another kind stores that key.
+    map.Set(&real, &v);
+    EXPECT_EQ(Show(&map.Find(&five)->key), "n:5");
+}
 
-    // Of two pairs with one key, the first is kept.
-    const DsMapPair pairs[] = {{"k", 1, nullptr}, {"k", 2, nullptr}, {"j", 0, "j"}};
-    const CDS_Map* made = DsMap_Get(DsMap_CreateWithPairs(3, pairs));
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->Count(), 2);
-    EXPECT_EQ(made->Find("k")->number, 1.0);
+TEST_F(DsMapTest, NearlyEqualNumbersWithOtherHashesAreTwoEntries) {
+    CDS_Map map;
+    Val sum("n:0"), third("n:0.3"), a("s:a"), b("s:b");
+    sum.v.real = 0.1 + 0.2;
+    EXPECT_TRUE(map.Add(&sum, &a));
+    EXPECT_TRUE(map.Add(&third, &b));
+    EXPECT_EQ(map.Size(), 2);
+    EXPECT_EQ(Show(&map.Find(&third)->value), "s:b");
 }
 
 TEST_F(DsMapTest, IterationGoesByBucketThenInsertion) {
-    // Keys chosen so that their buckets are out of insertion order and two of them share one.
-    std::vector<std::string> keys;
-    for (int i = 0; keys.size() < 300; ++i) keys.push_back("key" + std::to_string(i));
     CDS_Map map;
-    for (const std::string& key : keys) ASSERT_TRUE(map.AddRealOrString(key.c_str(), 0, nullptr));
-    std::vector<std::string> expected = keys;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const std::string& a, const std::string& b) { return BucketOf(a.c_str()) < BucketOf(b.c_str()); });
-    ASSERT_NE(expected, keys);
-    EXPECT_EQ(Keys(map), expected);
-    for (const std::string& key : keys) ASSERT_NE(map.Find(key.c_str()), nullptr) << key;
+    const std::string late = KeyInBucket(7), early = KeyInBucket(3), early2 = KeyInBucket(3) + "x";
+    Val v("n:0");
+    for (const std::string& key : {late, early}) {
+        Val k(key);
+        map.Add(&k, &v);
+    }
+    EXPECT_EQ(Keys(map), early + " " + late);
+    EXPECT_EQ(Show(&map.FindLast()->key), late);
 
-    EXPECT_EQ(map.FindNext(expected.back().c_str()), nullptr);  // the last
-    EXPECT_EQ(map.FindNext("absent"), nullptr);
+    CDS_Map single(1);
+    for (const char* key : {"s:z", "n:3", "s:a", "i:-7"}) {
+        Val k(key);
+        single.Add(&k, &v);
+    }
+    EXPECT_EQ(Keys(single), "s:z n:3 s:a i:-7");
+    EXPECT_EQ(single.BucketCount(), 1);
+    EXPECT_EQ(CDS_Map(0).BucketCount(), 1);
+    EXPECT_EQ(CDS_Map(-5).BucketCount(), 1);
 
-    // One bucket: insertion order throughout.
-    CDS_Map chain(1);
-    for (const std::string& key : keys) chain.AddRealOrString(key.c_str(), 0, nullptr);
-    EXPECT_EQ(Keys(chain), keys);
-    CDS_Map none(0);  // no bucket is not a table: one bucket
-    none.AddRealOrString("a", 0, nullptr);
-    none.AddRealOrString("b", 0, nullptr);
-    EXPECT_EQ(Keys(none), (std::vector<std::string>{"a", "b"}));
+    // Deleting and adding again moves the key to the end of its bucket.
+    Val z("s:z");
+    single.Delete(&z);
+    single.Add(&z, &v);
+    EXPECT_EQ(Keys(single), "n:3 s:a i:-7 s:z");
+    Val last("i:-7"), first("n:3"), absent("s:none");
+    EXPECT_EQ(Show(&single.FindPrevious(&last)->key), "s:a");
+    EXPECT_EQ(single.FindPrevious(&first), nullptr);
+    EXPECT_EQ(single.FindNext(&z), nullptr);
+    EXPECT_EQ(single.FindNext(&absent), nullptr);
+    EXPECT_EQ(single.FindPrevious(&absent), nullptr);
 }
 
-TEST_F(DsMapTest, ClearWaitsForTheDsMutex) {
-    CDS_Map map;
-    map.AddRealOrString("k", 1, nullptr);
-    std::thread clearer;
-    {
-        DsMutexGuard guard;
-        DsMutexGuard again;  // re-entrant on one thread
-        clearer = std::thread([&map] { map.Clear(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(map.Count(), 1);
+// find next and previous as the scripts' walk from the first entry gives them.
+const CDS_MapEntry* WalkNext(const CDS_Map& map, const ScriptValue* key, bool next) {
+    const CDS_MapEntry* previous = nullptr;
+    for (const CDS_MapEntry* e = map.FindFirst(); e; e = map.Next(e)) {
+        if (DsValue_Equal(&e->key, key)) return next ? map.Next(e) : previous;
+        previous = e;
     }
-    clearer.join();
-    EXPECT_EQ(map.Count(), 0);
+    return nullptr;
+}
+
+TEST_F(DsMapTest, FindNextAndPreviousAgreeWithTheWalkFromTheStart) {
+    struct Mix {
+        const char* name;
+        std::vector<std::string> keys;
+    };
+    std::vector<Mix> mixes = {
+        {"strings", {}}, {"whole numbers", {}}, {"numbers near each other", {}}, {"text and numbers alike", {}}};
+    for (int i = 0; i < 300; ++i) {
+        mixes[0].keys.push_back("s:key" + std::to_string(i));
+        mixes[1].keys.push_back("n:" + std::to_string(i * 7 - 500));
+        mixes[2].keys.push_back("n:" + std::to_string(i / 3) + (i % 3 ? ".00000000" + std::to_string(i % 3) : ""));
+        mixes[3].keys.push_back((i % 2 ? "s:" : "i:") + std::to_string(i / 2));
+    }
+    for (const Mix& mix : mixes) {
+        for (int32_t buckets : {256, 4}) {
+            CDS_Map map(buckets);
+            Val v("n:0");
+            for (const std::string& key : mix.keys) {
+                Val k(key);
+                map.Append(&k, &v);  // duplicates kept, as the compact form keeps them
+            }
+            std::vector<std::string> probes = mix.keys;
+            probes.push_back("s:absent");
+            probes.push_back("n:123456.5");
+            // Again after deleting some keys and adding them back at their buckets' ends.
+            for (int round = 0; round < 2; ++round) {
+                for (const std::string& probe : probes) {
+                    Val k(probe);
+                    ASSERT_EQ(map.FindNext(&k), WalkNext(map, &k, true)) << mix.name << " " << probe;
+                    ASSERT_EQ(map.FindPrevious(&k), WalkNext(map, &k, false)) << mix.name << " " << probe;
+                }
+                for (size_t i = 0; i < mix.keys.size(); i += 5) {
+                    Val k(mix.keys[i]);
+                    map.Delete(&k);
+                    if (i % 10 == 0) map.Add(&k, &v);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(DsMapTest, CopyKeepsItsBucketsAndTheSourceOrder) {
+    CDS_Map source, copy(1);
+    Val v("n:1");
+    for (const char* key : {"s:a", "s:b", "s:c"}) {
+        Val k(key);
+        source.Add(&k, &v);
+    }
+    source.FindFirst()->value.kind |= DS_MARK_LIST;
+    copy.Copy(&source);
+    EXPECT_EQ(copy.BucketCount(), 1);
+    EXPECT_EQ(Keys(copy), Keys(source));  // one bucket: the source's order
+    EXPECT_EQ(copy.FindFirst()->value.kind, VALUE_REAL | DS_MARK_LIST);
+    copy.Copy(&copy);
+    EXPECT_EQ(copy.Size(), 3);
+    // List 1 does not exist, so clearing destroys nothing.
+    source.Clear();
+    copy.Clear();
+    EXPECT_TRUE(copy.Empty());
+}
+
+TEST_F(DsMapTest, TextKeysFromTheEngine) {
+    CDS_Map map;
+    EXPECT_TRUE(map.AddRealOrString("n", 4, nullptr));
+    EXPECT_TRUE(map.AddRealOrString("t", 0, "text"));
+    EXPECT_FALSE(map.AddRealOrString("n", 5, nullptr));
+    EXPECT_EQ(Show(&map.FindText("n")->value), "n:4");
+    EXPECT_EQ(Show(&map.FindText("t")->value), "s:text");
+    EXPECT_EQ(map.FindText("absent"), nullptr);
+    EXPECT_EQ(map.FindText(nullptr), nullptr);
+}
+
+TEST_F(DsMapTest, HashesFollowTheKeyKinds) {
+    Val number("n:5"), int32("i:5"), text("s:5"), noText("s0"), empty("s:"), undefined("u");
+    EXPECT_EQ(DsValue_Hash(&number), DsValue_Hash(&int32));
+    EXPECT_EQ(DsValue_Hash(&text), CRC32_CalcString("5"));
+    EXPECT_EQ(DsValue_Hash(&noText), 0xFFFFFFFFu);
+    EXPECT_EQ(DsValue_Hash(&empty), 0xFFFFFFFFu);
+    EXPECT_EQ(DsValue_Hash(&undefined), 0u);
 }
 
 }  // namespace
