@@ -1,5 +1,7 @@
 #include "engine/Files/Room/FrameTimer.h"
 
+#include <algorithm>
+
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -9,6 +11,13 @@ int64_t g_reference = 0;  // the time of the last tick
 bool g_paused = false;
 double g_rate = 0.0;
 int64_t g_delta = 0;
+
+// Rates come from the data file and scripts. A script sets at least half a frame a second
+// (room_speed rounds to 1 or more); the data file's header may ask for less, even a denormal,
+// whose frame would be longer than the clock can count. One frame a microsecond is the
+// clock's tick. Between the two a rate converts to float and int32 wherever it is used.
+constexpr double kMinRate = 0.5;
+constexpr double kMaxRate = 1e6;
 }  // namespace
 
 double CFrameTimer::GetFPS() {
@@ -21,6 +30,8 @@ double CFrameTimer::GetTargetFPS() { return g_rate; }
 
 void CFrameTimer::SetFPS(double fps) {
     g_elapsed = 0;
+    if (fps != fps) fps = 0.0;  // NaN: no rate
+    if (fps > 0.0) fps = std::clamp(fps, kMinRate, kMaxRate);
     g_rate = fps;
     g_reference = fps > 0.0 ? Timing_GetMicroseconds() : 0;
     g_delta = 0;

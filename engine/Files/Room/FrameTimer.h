@@ -7,7 +7,8 @@ class CFrameTimer {
 public:
     // The set rate when positive, else one frame per last frame's duration, else 30.
     static double GetFPS();
-    // Sets the rate and restarts the timer (reference = now only with a positive rate).
+    // Sets the rate and restarts the timer (reference = now only with a positive rate). A
+    // positive rate is clamped to 0.5 ... 1,000,000 frames a second; NaN sets no rate.
     static void SetFPS(double fps);
     // SetFPS with the current rate.
     static void Reset();
