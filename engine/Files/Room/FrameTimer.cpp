@@ -1,7 +1,5 @@
 #include "engine/Files/Room/FrameTimer.h"
 
-#include <algorithm>
-
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/NumberConvert.h"
 
@@ -14,10 +12,8 @@ int64_t g_delta = 0;
 
 // Rates come from the data file and scripts. A script sets at least half a frame a second
 // (room_speed rounds to 1 or more); the data file's header may ask for less, even a denormal,
-// whose frame would be longer than the clock can count. One frame a microsecond is the
-// clock's tick. Between the two a rate converts to float and int32 wherever it is used.
+// whose frame would be longer than the clock can count.
 constexpr double kMinRate = 0.5;
-constexpr double kMaxRate = 1e6;
 }  // namespace
 
 double CFrameTimer::GetFPS() {
@@ -30,8 +26,7 @@ double CFrameTimer::GetTargetFPS() { return g_rate; }
 
 void CFrameTimer::SetFPS(double fps) {
     g_elapsed = 0;
-    if (fps != fps) fps = 0.0;  // NaN: no rate
-    if (fps > 0.0) fps = std::clamp(fps, kMinRate, kMaxRate);
+    if (fps > 0.0 && fps < kMinRate) fps = kMinRate;
     g_rate = fps;
     g_reference = fps > 0.0 ? Timing_GetMicroseconds() : 0;
     g_delta = 0;

@@ -8,7 +8,7 @@ public:
     // The set rate when positive, else one frame per last frame's duration, else 30.
     static double GetFPS();
     // Sets the rate and restarts the timer (reference = now only with a positive rate). A
-    // positive rate is clamped to 0.5 ... 1,000,000 frames a second; NaN sets no rate.
+    // positive rate below 0.5 frames a second becomes 0.5.
     static void SetFPS(double fps);
     // SetFPS with the current rate.
     static void Reset();

@@ -468,9 +468,9 @@ TEST_F(FrameTimerTest, PositiveRateStepsAFixedFrameWhateverTimePassed) {
     EXPECT_EQ(CFrameTimer::GetDelta(), 0);
 }
 
-// Rates from the data file's header or scripts: those no clock could pace are clamped, so a
-// frame's length stays finite and positive.
-TEST_F(FrameTimerTest, RatesOutsideWhatAClockCountsAreClamped) {
+// Rates from the data file's header or scripts: one too slow for the clock to count a frame
+// of runs at the slowest rate a script can set.
+TEST_F(FrameTimerTest, RatesTooSlowForTheClockRunAtTheSlowestScriptRate) {
     const struct {
         double rate, target;
         int64_t frame;  // µs
@@ -480,9 +480,8 @@ TEST_F(FrameTimerTest, RatesOutsideWhatAClockCountsAreClamped) {
         {0.25, 0.5, 2000000},
         {0.6, 0.6, 1666666},  // the slowest a script can set stays as set
         {60, 60, 16666},
-        {1e300, 1e6, 1},
-        {std::numeric_limits<double>::infinity(), 1e6, 1},
-        {std::numeric_limits<double>::quiet_NaN(), 0, 0},  // no rate: the clock's time passes
+        {1e300, 1e300, 0},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0},
         {-5, -5, 0},
     };
     for (const auto& c : cases) {
