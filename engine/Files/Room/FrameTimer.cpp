@@ -9,6 +9,11 @@ int64_t g_reference = 0;  // the time of the last tick
 bool g_paused = false;
 double g_rate = 0.0;
 int64_t g_delta = 0;
+
+// Rates come from the data file and scripts. A script sets at least half a frame a second
+// (room_speed rounds to 1 or more); the data file's header may ask for less, even a denormal,
+// whose frame would be longer than the clock can count.
+constexpr double kMinRate = 0.5;
 }  // namespace
 
 double CFrameTimer::GetFPS() {
@@ -21,6 +26,7 @@ double CFrameTimer::GetTargetFPS() { return g_rate; }
 
 void CFrameTimer::SetFPS(double fps) {
     g_elapsed = 0;
+    if (fps > 0.0 && fps < kMinRate) fps = kMinRate;
     g_rate = fps;
     g_reference = fps > 0.0 ? Timing_GetMicroseconds() : 0;
     g_delta = 0;

@@ -7,7 +7,8 @@ class CFrameTimer {
 public:
     // The set rate when positive, else one frame per last frame's duration, else 30.
     static double GetFPS();
-    // Sets the rate and restarts the timer (reference = now only with a positive rate).
+    // Sets the rate and restarts the timer (reference = now only with a positive rate). A
+    // positive rate below 0.5 frames a second becomes 0.5.
     static void SetFPS(double fps);
     // SetFPS with the current rate.
     static void Reset();

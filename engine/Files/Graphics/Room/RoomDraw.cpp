@@ -88,6 +88,10 @@ void ForEachInstanceInDrawOrder(CRoom* room, Fn&& fn) {
 
 bool NearlyEqual(float a, float b) { return std::fabs(a - b) <= 1e-05f; }
 
+// A port's right or bottom edge; ports come from the data file and scripts, so the sum
+// saturates.
+int32_t PortEnd(int32_t position, int32_t size) { return Number_SaturateToInt32(static_cast<double>(position) + size); }
+
 }  // namespace
 
 bool GR_Instance_Drawable(const CInstance* instance) {
@@ -253,15 +257,15 @@ void GR_Views_Update(CRoom* room) {
                         v.cameraId);
         minLeft = std::min(minLeft, v.xport);
         minTop = std::min(minTop, v.yport);
-        maxRight = std::max(maxRight, v.xport + v.wport);
-        maxBottom = std::max(maxBottom, v.yport + v.hport);
+        maxRight = std::max(maxRight, PortEnd(v.xport, v.wport));
+        maxBottom = std::max(maxBottom, PortEnd(v.yport, v.hport));
     }
     // No visible view, or ports of no extent: the scales stay as they were.
     if (maxRight > minLeft && maxBottom > minTop) {
         g_WindowState.portScaleX = static_cast<float>(g_ApplicationSurfaceState.width) /
-                                   static_cast<float>(maxRight - minLeft);
+                                   static_cast<float>(static_cast<double>(maxRight) - minLeft);
         g_WindowState.portScaleY = static_cast<float>(g_ApplicationSurfaceState.height) /
-                                   static_cast<float>(maxBottom - minTop);
+                                   static_cast<float>(static_cast<double>(maxBottom) - minTop);
     }
 }
 
@@ -558,8 +562,8 @@ void GR_Room_SizeWindow(CRoom* room) {
         h = 8;
         for (const RoomView& v : room->views) {
             if (!v.visible) continue;
-            w = std::max(w, v.xport + v.wport);
-            h = std::max(h, v.yport + v.hport);
+            w = std::max(w, PortEnd(v.xport, v.wport));
+            h = std::max(h, PortEnd(v.yport, v.hport));
         }
     } else {
         w = room->width;

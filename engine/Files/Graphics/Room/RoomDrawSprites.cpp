@@ -13,6 +13,7 @@
 #include "engine/Files/Room/Layer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Sprite/Sprite.h"
+#include "engine/Platform/NumberConvert.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void DrawTilePart(const GRRect& rect, const CLayer* layer, int32_t sprite, float
 
 uint32_t WithAlpha(int32_t colour, float alpha) {
     float a = alpha * 255.0f;
-    a = a < 0 ? 0 : (a > 255 ? 255 : a);
+    a = a > 0 ? (a > 255 ? 255 : a) : 0;  // NaN too
     return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(colour) & kRgbMask);
 }
 
@@ -80,7 +81,7 @@ void GR_Layer_DrawBackground(const GRRect&, const CLayer* layer, const CBackgrou
     }
     const int32_t ox = sprite->xOrigin, oy = sprite->yOrigin;
     sprite->xOrigin = sprite->yOrigin = 0;
-    sprite->DrawTiled(static_cast<int32_t>(data->imageIndex), layer->x, layer->y, xscale, yscale, data->htiled,
+    sprite->DrawTiled(Number_TruncToInt32(data->imageIndex), layer->x, layer->y, xscale, yscale, data->htiled,
                       data->vtiled, g_View.areaX, g_View.areaY, g_View.areaW, g_View.areaH,
                       static_cast<uint32_t>(data->blend) & kRgbMask, data->alpha);
     sprite->xOrigin = ox;

@@ -472,6 +472,64 @@ TEST(ViewCameras, EachVisitMovesACopyOfTheRoomsCameraThatAPersistentRoomKeeps) {
     }
 }
 
+// Numbers of the data file at the ends of their ranges: view ports whose sums leave int32
+// and a background layer whose image index is far outside int32. The frames draw.
+std::vector<uint8_t> ExtremeGame() {
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.version = 14;
+    header.projectName = "Extreme";
+    header.roomOrder = {0};
+    datafile::WriteHeader(w, header);
+    datafile::RgbaImage image(4, 4);
+    for (size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = 200;
+    const datafile::PackedPages packed = datafile::PackTexturePages({image}, 16);
+    const std::vector<datafile::Label> labels = datafile::WriteTexturePageEntries(w, packed.entries);
+    datafile::SpriteDef sprite;
+    sprite.name = "sprBack";
+    sprite.width = sprite.height = 4;
+    sprite.frames = {0};
+    datafile::WriteSprites(w, {sprite}, labels, true);
+    datafile::RoomDef room;
+    room.name = "rmExtreme";
+    room.generation = 2;
+    room.viewsEnabled = true;
+    const int32_t ports[][4] = {{INT32_MAX - 4, -2000000000, 100, -2000000000}, {-2000000000, 0, -2000000000, INT32_MAX}};
+    for (const auto& p : ports) {
+        datafile::RoomViewDef view;
+        view.visible = true;
+        view.xport = p[0];
+        view.yport = p[1];
+        view.wport = p[2];
+        view.hport = p[3];
+        room.views.push_back(view);
+    }
+    datafile::RoomLayerDef back;
+    back.name = "Back";
+    back.id = 1;
+    back.type = static_cast<int32_t>(datafile::LayerType::Background);
+    back.background.sprite = 0;
+    back.background.imageIndex = 1e34f;
+    back.background.speedType = 1;
+    room.layers = {back};
+    datafile::WriteRooms(w, {room}, header.version);
+    datafile::TextureDef texture;
+    texture.image = datafile::EncodePng(packed.pages[0]);
+    datafile::WriteTextures(w, {texture}, true);
+    return w.Finish();
+}
+
+TEST(RoomDrawNumbers, PortsAndImageIndexesOutsideInt32Saturate) {
+    const std::vector<uint8_t> image = ExtremeGame();
+    ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_ConsoleText();
+    auto* device = dynamic_cast<RecordingDevice*>(g_GPU);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(Harness_RunFrames(2), 2);
+    EXPECT_FALSE(device->LastFrameDraws().empty());  // the background, once through each view
+    GR_Room_SizeWindow(CurrentRoom);
+    Harness_Stop();
+}
+
 class RoomDrawDisplay : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/Files/Background/Background.h"
+#include "engine/Files/Code/Compiled/Code.h"
 #include "engine/Files/Room/FrameTimer.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
@@ -382,6 +384,59 @@ TEST_F(RoomTableTest, DamagedChunkFailsTheLoad) {
     EXPECT_EQ(Room_Count(), 0);
 }
 
+// Instance code words are rewritten once the chunk is read. A record placed so that its
+// code words (at 16 and 44) fall on bytes the load has already checked, or outside the chunk,
+// is damage: the load fails naming the room, and nothing is patched.
+TEST_F(RoomTableTest, InstanceCodeWordsOnCheckedDataFailTheLoad) {
+    const Bytes good = Game(SampleRooms(-1));
+    const uint32_t chunk = RoomPayload(good);
+    const uint8_t* g = good.data();
+    const uint32_t hall = Word(g + chunk + 4), end = Word(g + chunk + 12);
+    const uint32_t instances = Word(g + hall + 48), tiles = Word(g + hall + 52);
+    const uint32_t first = instances + 4;  // where the first instance's offset is kept
+    const struct {
+        const char* what;
+        uint32_t record;  // where the first instance record is moved
+    } cases[] = {
+        {"creation code on the room's own tile-list count", tiles - 16},
+        {"pre-create code on its own instance list", instances - 44},
+        {"on another room's name", Word(g + end) - 44},
+        {"on another room's instance-list offset, which is set to 0", end + 48 - 44},
+        {"on the table of room offsets", chunk - 16},
+        {"the same record twice", Word(g + instances + 8)},
+        {"outside the chunk", chunk - 48},
+    };
+    const uint32_t chunkLength = Word(g + chunk - 4);
+    g_GameHeader.formatVersion = 14;
+    g_LoadedFile.codePresent = true;  // code words are patched only with code
+    for (const auto& c : cases) {
+        image_ = good;
+        std::memcpy(image_.data() + first, &c.record, 4);
+        const Bytes damaged = image_;
+        CChunkReader reader(image_.data(), image_.size(), Word(image_.data() + chunk - 8), chunk, chunkLength);
+        EXPECT_FALSE(Room_LoadChunk(reader)) << c.what;
+        EXPECT_EQ(Room_Count(), 0) << c.what;
+        EXPECT_NE(std::string(reader.FailureMessage()).find("room rmHall"), std::string::npos)
+            << c.what << ": " << reader.FailureMessage();
+        EXPECT_EQ(image_, damaged) << c.what;
+        Code_Clear();
+    }
+
+    // The file as written loads, and its code words are replaced (without a CODE chunk the
+    // code table answers position 0).
+    image_ = good;
+    CChunkReader reader(image_.data(), image_.size(), Word(image_.data() + chunk - 8), chunk, chunkLength);
+    ASSERT_TRUE(Room_LoadChunk(reader)) << reader.FailureMessage();
+    const uint8_t* placed = Room_Get(0)->instanceRecords.items[0];
+    EXPECT_EQ(Word(placed + 16), 0u);
+    EXPECT_EQ(Word(placed + 44), 0u);
+    EXPECT_EQ(Word(Room_Get(2)->record + 48), 0u);
+    Room_InitTables();
+    Code_Clear();
+    g_LoadedFile.codePresent = false;
+    g_GameHeader = GameHeader{};
+}
+
 int64_t g_clock = 0;
 int64_t FakeNow() { return g_clock; }
 void FakeSleep(int64_t micros) { g_clock += micros; }
@@ -411,6 +466,32 @@ TEST_F(FrameTimerTest, PositiveRateStepsAFixedFrameWhateverTimePassed) {
     EXPECT_EQ(CFrameTimer::GetTargetFPS(), 60.0);
     EXPECT_EQ(CFrameTimer::GetElapsed(), 0);
     EXPECT_EQ(CFrameTimer::GetDelta(), 0);
+}
+
+// Rates from the data file's header or scripts: one too slow for the clock to count a frame
+// of runs at the slowest rate a script can set.
+TEST_F(FrameTimerTest, RatesTooSlowForTheClockRunAtTheSlowestScriptRate) {
+    const struct {
+        double rate, target;
+        int64_t frame;  // µs
+    } cases[] = {
+        {1e-30, 0.5, 2000000},
+        {std::numeric_limits<double>::denorm_min(), 0.5, 2000000},
+        {0.25, 0.5, 2000000},
+        {0.6, 0.6, 1666666},  // the slowest a script can set stays as set
+        {60, 60, 16666},
+        {1e300, 1e300, 0},
+        {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0},
+        {-5, -5, 0},
+    };
+    for (const auto& c : cases) {
+        CFrameTimer::SetFPS(c.rate);
+        EXPECT_EQ(CFrameTimer::GetTargetFPS(), c.target) << c.rate;
+        CFrameTimer::Tick();
+        CFrameTimer::Tick();
+        EXPECT_EQ(CFrameTimer::GetDelta(), c.frame) << c.rate;
+        EXPECT_EQ(CFrameTimer::GetElapsed(), 2 * c.frame) << c.rate;
+    }
 }
 
 TEST_F(FrameTimerTest, WithoutARateTheLastFrameGivesTheSpeed) {
