@@ -644,6 +644,25 @@ bool GR_Texture_DrawEntrySimple(const TexturePageEntry* entry, float x, float y)
     return true;
 }
 
+namespace {
+
+// A tiled draw covers the visible area, which a data file or script can make as large as it
+// likes: past this many tiles (1x1 tiles over a 1024 x 1024 view) the rest is left out, said once.
+constexpr int64_t kMaxTilesPerDraw = int64_t{1} << 20;
+
+int64_t TilesAllowed(int64_t wanted) {
+    if (wanted <= kMaxTilesPerDraw) return wanted;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        g_DebugConsole->Output("Tiled drawing needs %lld tiles; only the first %lld are drawn\n",
+                               static_cast<long long>(wanted), static_cast<long long>(kMaxTilesPerDraw));
+    }
+    return kMaxTilesPerDraw;
+}
+
+}  // namespace
+
 bool GR_Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, float y, float xScale, float yScale,
                           bool tileH, bool tileV, float viewX, float viewY, float viewW, float viewH,
                           uint32_t colour, float alpha) {
@@ -669,8 +688,16 @@ bool GR_Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, 
     const float z = g_View.depth;
     const float w = p->width * xScale, h = p->height * yScale;
     const float u1 = p->width * p->uScale, v1 = p->height * p->vScale;
+    auto count = [](int64_t first, int64_t step, bool tiled, double end) {
+        return tiled && static_cast<double>(first) < end
+                   ? Number_SaturateToInt64(std::ceil((end - static_cast<double>(first)) / static_cast<double>(step)))
+                   : 1;
+    };
+    const int64_t columns = count(col0, tw, tileH, colEnd), rows = count(row0, th, tileV, rowEnd);
+    int64_t left = TilesAllowed(columns > INT64_MAX / rows ? INT64_MAX : columns * rows);
     for (int64_t row = row0; row == row0 || (tileV && static_cast<double>(row) < rowEnd); row += th) {
         for (int64_t col = col0; col == col0 || (tileH && static_cast<double>(col) < colEnd); col += tw) {
+            if (left-- == 0) return true;
             // One fan per tile; the batch never merges fans.
             VertexTextured* v = static_cast<VertexTextured*>(
                 GR_Batch_AllocVerts(PRIMITIVE_TRIANGLEFAN, p->texture, VERTEX_LAYOUT_TEXTURED, 4));
@@ -715,7 +742,7 @@ bool GR_Texture_DrawEntryTiled(const TexturePageEntry* entry, float xOrigin, flo
     const float u0 = entry->sourceX * p->uScale, v0 = entry->sourceY * p->vScale;
     const float u1 = (entry->sourceX + entry->sourceWidth) * p->uScale;
     const float v1 = (entry->sourceY + entry->sourceHeight) * p->vScale;
-    const int64_t total = columns * rows;
+    const int64_t total = TilesAllowed(columns * rows);
     const int64_t perChunk = (GR_Batch_MaxVerts() < 16384 ? GR_Batch_MaxVerts() : 16384) / 6;
     int64_t done = 0;
     float top0 = y0 + entry->yOffset * yScale;

@@ -221,6 +221,31 @@ TEST_F(TextureTableTest, EntryTilingCoversTheVisibleRectangleInOneBatch) {
     EXPECT_FALSE(GR_Texture_DrawEntryTiled(&full, 0, 0, 5, 7, 0.00001f, 1, true, true, 0xFFFFFF, 1));
 }
 
+// A view as large as a data file may make it would ask for billions of tiles: both tiled
+// draws stop at a bound and say so once.
+TEST_F(TextureTableTest, TiledDrawsOfAHugeViewStopAtABound) {
+    Rec()->SetKeepVertices(false);
+    g_View.visibleLeft = 0;
+    g_View.visibleTop = 0;
+    g_View.visibleRight = 1 << 30;
+    g_View.visibleBottom = 1 << 30;
+    const TexturePageEntry full{0, 0, 32, 32, 0, 0, 32, 32, 32, 32, static_cast<int16_t>(tile)};
+    auto vertices = [this] {
+        GR_Batch_Flush();
+        int64_t n = 0;
+        for (const RecordedDraw& d : Rec()->Draws()) n += d.vertexCount;
+        Rec()->ClearRecords();
+        return n;
+    };
+    ASSERT_TRUE(GR_Texture_DrawEntryTiled(&full, 0, 0, 0, 0, 1, 1, true, true, 0xFFFFFF, 1));
+    EXPECT_EQ(vertices(), int64_t{1 << 20} * 6);
+    ASSERT_TRUE(GR_Texture_DrawTiled(tile, 0, 0, 0, 0, 1, 1, true, true, 0, 0, 1e9f, 1e9f, 0xFFFFFF, 1));
+    EXPECT_EQ(vertices(), int64_t{1 << 20} * 6);  // fans reach the device as triangle lists
+    const std::string said = TakeConsole();
+    EXPECT_NE(said.find("only the first 1048576 are drawn"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Tiled drawing", said.find("Tiled drawing") + 1), std::string::npos) << said;
+}
+
 TEST_F(TextureTableTest, NothingDrawsWithoutALoadedPage) {
     TexturePageEntry stray = entry;
     stray.texturePage = 999;
