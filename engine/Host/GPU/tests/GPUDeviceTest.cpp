@@ -54,20 +54,27 @@ TEST(GPUProgramScan, ReadsDeclarationsAfterThePreprocessor) {
     EXPECT_STREQ(error, "no main function");
 }
 
-TEST(RecordingDevice, KeepsPixelsClearsAndDraws) {
-    RecordingDevice device;
+// A 2 x 2 texture whose bytes count up from 0, on a device with a 4 x 2 back buffer.
+GPUHandle RampTexture(RecordingDevice& device) {
     device.ResizeBackBuffer(4, 2);
     uint8_t pixels[2 * 2 * 4];
     for (int i = 0; i < 16; ++i) pixels[i] = static_cast<uint8_t>(i);
     GPUTextureDesc desc;
     desc.width = desc.height = 2;
     const void* levels[1] = {pixels};
-    const GPUHandle t = device.CreateTexture(desc, levels);
+    return device.CreateTexture(desc, levels);
+}
+
+TEST(RecordingDevice, KeepsPixelsClearsAndDraws) {
+    RecordingDevice device;
+    const GPUHandle t = RampTexture(device);
     ASSERT_NE(t, 0u);
     uint8_t out[4];
     ASSERT_TRUE(device.ReadPixels(t, 1, 1, 1, 1, out));
     EXPECT_EQ(out[0], 12);
     EXPECT_FALSE(device.ReadPixels(t, 1, 1, 2, 1, out));  // outside
+    GPUTextureDesc desc;
+    desc.width = desc.height = 2;
     desc.format = GPU_FORMAT_UNKNOWN;
     EXPECT_EQ(device.CreateTexture(desc, nullptr), 0u);
     // Clearing the back buffer, then composing the texture onto it.
@@ -107,13 +114,7 @@ TEST(RecordingDevice, ComposedBackBufferKeepsTheTextureAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.after);
         RecordingDevice device;
-        device.ResizeBackBuffer(4, 2);
-        uint8_t pixels[2 * 2 * 4];
-        for (int i = 0; i < 16; ++i) pixels[i] = static_cast<uint8_t>(i);
-        GPUTextureDesc desc;
-        desc.width = desc.height = 2;
-        const void* levels[1] = {pixels};
-        const GPUHandle t = device.CreateTexture(desc, levels);
+        const GPUHandle t = RampTexture(device);
         device.ComposeToBackBuffer(t);
         const float white[4] = {1, 1, 1, 1};
         const GPUHandle target[4] = {t, 0, 0, 0}, back[4] = {};
