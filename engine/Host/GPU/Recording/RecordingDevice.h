@@ -161,7 +161,7 @@ private:
     std::map<GPUHandle, Layout> m_layouts;
     GPUHandle m_builtin[GPU_BUILTIN_PROGRAMS] = {};
     Pixels m_backBuffer;
-    GPUHandle m_composeSource = 0;      // the texture the back buffer shows, not yet copied
+    GPUHandle m_composeSource = 0;          // the texture the back buffer shows, not yet copied
     std::vector<int32_t> m_composeColumns;  // source column of each back-buffer column
     GPUHandle m_colour[4] = {};
     GPUHandle m_stages[8] = {};
