@@ -1,6 +1,6 @@
 // Frame pacing on the real clock: 600 frames at 60 steps a second, of an empty room and of the
-// engine demo run headless (300 animated sprites on the recording device, as `-headless`
-// runs it). Reports the mean frame interval, its spread, the largest step from one interval to
+// engine demo (300 animated sprites) run headless on the recording device, as `-headless` runs
+// it, and on the OpenGL device as a window shows it (skipped without an OpenGL context). Reports the mean frame interval, its spread, the largest step from one interval to
 // the next (a late frame followed by an early one) and the process's CPU use over the run; the
 // goal is 16.67 ms with a spread under 0.3 ms on an idle machine while using well under 5 %
 // of a core (the wait sleeps instead of spinning).
@@ -13,11 +13,13 @@
 
 #include "bench/DemoImage.h"
 #include "engine/Files/Code/Error/Console.h"
+#include "engine/Files/Graphics/Device/GraphicsDevice.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Room/RoomRuntime.h"
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/MainLoop.h"
 #include "engine/Files/Support/Support.h"
+#include "engine/Host/GPU/GPUDevice.h"
 
 namespace {
 
@@ -79,12 +81,14 @@ void BM_FramePacing60(benchmark::State& state) {
 }
 BENCHMARK(BM_FramePacing60)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FramePacingHeadlessDemo(benchmark::State& state) {
+// The demo on device, or on the recording device when device is null.
+void DemoPacing(benchmark::State& state, IGPUDevice* device) {
     const std::vector<uint8_t> image = Bench_DemoImage();
     if (image.empty()) {
         state.SkipWithError("the demo manifest could not be built");
         return;
     }
+    g_GPU = device;  // start-up keeps a device it finds
     if (!Harness_Start(image.data(), image.size())) {
         state.SkipWithError("the demo did not start");
         Harness_Stop();
@@ -94,6 +98,19 @@ void BM_FramePacingHeadlessDemo(benchmark::State& state) {
     RunAndReport(state);
     Harness_Stop();
 }
+
+void BM_FramePacingHeadlessDemo(benchmark::State& state) { DemoPacing(state, nullptr); }
 BENCHMARK(BM_FramePacingHeadlessDemo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FramePacingOpenGLDemo(benchmark::State& state) {
+    char error[256] = {};
+    IGPUDevice* device = GPUDevice_CreateOpenGLOffscreen(1280, 720, error, sizeof error);
+    if (!device) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    DemoPacing(state, device);
+}
+BENCHMARK(BM_FramePacingOpenGLDemo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
