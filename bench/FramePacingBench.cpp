@@ -1,9 +1,10 @@
 // Frame pacing on the real clock: 600 frames at 60 steps a second, of an empty room and of the
 // engine demo (300 animated sprites) run headless on the recording device, as `-headless` runs
-// it, and on the OpenGL device as a window shows it (skipped without an OpenGL context). Reports the mean frame interval, its spread, the largest step from one interval to
-// the next (a late frame followed by an early one) and the process's CPU use over the run; the
-// goal is 16.67 ms with a spread under 0.3 ms on an idle machine while using well under 5 %
-// of a core (the wait sleeps instead of spinning).
+// it, and on the OpenGL device as a window shows it (skipped without an OpenGL context; its
+// CPU use counts the software renderer's threads). Reports the mean frame interval, its
+// spread, the largest step from one interval to the next (a late frame followed by an early
+// one) and the process's CPU use over the run; the goal is 16.67 ms with a spread under 0.3 ms
+// on an idle machine while using well under 5 % of a core (the wait sleeps, never spins).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
