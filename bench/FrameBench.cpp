@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "bench/DemoImage.h"
 #include "engine/Files/Code/Object/Instance.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/Graphics/Device/GraphicsDevice.h"
@@ -15,20 +15,10 @@
 #include "engine/Files/Run/Harness.h"
 #include "engine/Host/GPU/GPUDevice.h"
 #include "engine/Host/GPU/Recording/RecordingDevice.h"
-#include "tools/datafile/Manifest.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1280, kHeight = 720;
-
-std::vector<uint8_t> DemoImage() {
-    std::string root = __FILE__;
-    root = root.substr(0, root.rfind("/bench/"));
-    std::vector<uint8_t> image;
-    std::string error;
-    if (!datafile::BuildDataFileFromManifest(root + "/tools/datafile/demo/manifest.json", image, error)) image.clear();
-    return image;
-}
 
 // Adds instances of the demo's objects until the room holds count, each moving under its own
 // speed and direction.
@@ -49,7 +39,7 @@ void ScaleTo(int32_t count) {
 }
 
 void Frame(benchmark::State& state, IGPUDevice* device) {
-    static const std::vector<uint8_t> image = DemoImage();
+    static const std::vector<uint8_t> image = Bench_DemoImage();
     if (image.empty()) {
         state.SkipWithError("the demo manifest could not be built");
         return;

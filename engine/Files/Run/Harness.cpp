@@ -16,6 +16,7 @@ namespace {
 struct HarnessState {
     int64_t now = 0;
     int32_t sleeps = 0;
+    int64_t overshoot = 0;
     std::string console;
     std::string messages;
     std::string errors;
@@ -36,7 +37,7 @@ int64_t FakeNow() { return State().now; }
 
 void FakeSleep(int64_t microseconds) {
     ++State().sleeps;
-    State().now += microseconds;
+    State().now += microseconds + State().overshoot;
 }
 
 const TimingSource kFakeClock = {FakeNow, FakeSleep};
@@ -121,6 +122,7 @@ void Harness_Stop() {
 int64_t Harness_Now() { return State().now; }
 int32_t Harness_SleepCount() { return State().sleeps; }
 void Harness_AdvanceClock(int64_t microseconds) { State().now += microseconds; }
+void Harness_SetSleepOvershoot(int64_t microseconds) { State().overshoot = microseconds; }
 
 const char* Harness_ConsoleText() { return State().console.c_str(); }
 const char* Harness_MessageText() { return State().messages.c_str(); }

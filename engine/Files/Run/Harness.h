@@ -28,6 +28,8 @@ int64_t Harness_Now();
 int32_t Harness_SleepCount();
 // Moves the fake clock on, as time spent working inside a frame would.
 void Harness_AdvanceClock(int64_t microseconds);
+// Makes every sleep end that much late, as a loaded system's wake-ups do (until Harness_Start).
+void Harness_SetSleepOvershoot(int64_t microseconds);
 
 // Everything the consoles printed, the messages shown to the user, the runtime error reports
 // and the fatal exits (the last exit code; -1 when there was none).

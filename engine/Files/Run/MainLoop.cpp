@@ -36,6 +36,11 @@ constexpr int64_t kMaxWait = 1000000;
 int64_t g_fpsSecondStart = 0;
 int32_t g_fpsCounter = 0;
 
+// When the last frame was due (µs, with the fraction a rate that does not divide a second
+// leaves). The next frame is due one period later, however late this one woke, so a late
+// wake-up shortens the next wait instead of delaying every frame after it.
+double g_frameDue = 0.0;
+
 // The frame's rate; rateBased is false when the newer mode's timer has no target rate.
 int32_t FrameRate(bool* rateBased) {
     *rateBased = true;
@@ -59,11 +64,11 @@ int32_t FrameRate(bool* rateBased) {
 }
 
 // When the display rate is close to a small whole multiple of the game rate, presenting
-// waits that many vertical blanks instead of sleeping; only when the display really accepted
-// a swap interval, or frames would go unpaced.
-int64_t PaceWithVerticalBlanks(int32_t rate, int64_t wait) {
+// waits that many vertical blanks instead of sleeping (true); only when the display really
+// accepted a swap interval, or frames would go unpaced.
+bool PaceWithVerticalBlanks(int32_t rate) {
     g_VsyncInterval = g_VsyncEnabled ? 1 : 0;
-    if (!g_SwapIntervalAccepted || rate <= 0) return wait;
+    if (!g_SwapIntervalAccepted || rate <= 0) return false;
     const double r = g_DisplayRefreshRate / rate;
     double t = std::floor(r);
     double u = r - t;
@@ -75,9 +80,19 @@ int64_t PaceWithVerticalBlanks(int32_t rate, int64_t wait) {
     if (u < 0.1 && t >= 1.0 && t < 5.0) {
         const int blanks = static_cast<int>(t);
         if (blanks > g_VsyncInterval) g_VsyncInterval = blanks;
-        return 0;
+        return true;
     }
-    return wait;
+    return false;
+}
+
+// The frame's start on the frame clock: on time, the time it was due; a whole period or more
+// off (a hitch, a clock that jumped, or pacing that did not sleep), now, so that missed
+// frames are not made up in a burst.
+void SetFrameStart(bool sleptToTheRate, double period, int64_t now) {
+    const double due = g_frameDue + period;
+    const double late = static_cast<double>(now) - due;
+    g_frameDue = sleptToTheRate && late < period && late > -period ? due : static_cast<double>(now);
+    g_LastFrameEnd = static_cast<int64_t>(g_frameDue);
 }
 
 void CountFrame(int64_t now) {
@@ -98,20 +113,30 @@ int32_t Run_Frame() {
     const int64_t profilerTime = Profiler::FrameStart();
 
     const int64_t now = Timing_GetMicroseconds();
-    if (now < g_LastFrameEnd) g_LastFrameEnd = now;
+    if (now < g_LastFrameEnd) {
+        g_LastFrameEnd = now;
+        g_frameDue = static_cast<double>(now);
+    }
 
     bool rateBased = true;
     const int32_t rate = FrameRate(&rateBased);
     g_FrameRateInUse = rate;
     g_FrameElapsed = now - g_LastFrameEnd;
-    if (g_ProfilerOn) g_FrameElapsed -= profilerTime;
+    if (g_ProfilerOn) {
+        // The profiler's own time does not count against the frame.
+        g_FrameElapsed -= profilerTime;
+        g_frameDue += static_cast<double>(profilerTime);
+    }
 
+    const float period = 1000000.0f / static_cast<float>(rate);
     int64_t wait = 0;
+    bool sleptToTheRate = false;
     if (rateBased) {
-        float w = 1000000.0f / static_cast<float>(rate) - static_cast<float>(g_FrameElapsed);
+        float w = period - static_cast<float>(static_cast<double>(now) - g_frameDue);
         w = w < 0.0f ? 0.0f : (w > static_cast<float>(kMaxWait) ? static_cast<float>(kMaxWait) : w);
         wait = Number_SaturateToInt64(w);
-        wait = PaceWithVerticalBlanks(rate, wait);
+        sleptToTheRate = !PaceWithVerticalBlanks(rate);
+        if (!sleptToTheRate) wait = 0;
     }
     g_FrameWait = wait;
     if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_ROOM_SPEED_SYNC);
@@ -123,8 +148,9 @@ int32_t Run_Frame() {
         return kDefaultRate;
     }
 
-    g_LastFrameEnd = Timing_GetMicroseconds();
-    CountFrame(g_LastFrameEnd);
+    const int64_t woke = Timing_GetMicroseconds();
+    SetFrameStart(sleptToTheRate, period, woke);
+    CountFrame(woke);
 
     if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_SOUND_TICK);
     Sound_Tick();
@@ -166,6 +192,7 @@ void ProcessMessages() {
 void EnterMainLoop() {
     const int64_t now = Timing_GetMicroseconds();
     g_LastFrameEnd = now;
+    g_frameDue = static_cast<double>(now);
     g_fpsSecondStart = now;
     g_fpsCounter = 0;
     g_MeasuredFps = 0;

@@ -7,7 +7,8 @@
 // 1 while the main loop runs.
 extern uint8_t g_RunState;
 
-extern int64_t g_LastFrameEnd;     // µs: the clock at the end of the previous frame's wait
+extern int64_t g_LastFrameEnd;     // µs: when the previous frame was due (its start when it was
+                                   // a period or more off)
 extern int64_t g_FrameElapsed;     // µs since the last frame end, at the frame's start
 extern int64_t g_FrameWait;        // µs this frame waited (or was to wait)
 extern int64_t g_FrameCount;       // frames run since Run_Start

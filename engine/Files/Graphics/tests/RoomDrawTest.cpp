@@ -419,7 +419,9 @@ std::vector<ShownFrame> FollowTheWalker(uint32_t major, int32_t frames) {
             Harness_RunFrames(1);
             ShownFrame frame{0, 0, {}};
             ViewPosition(&frame.x, &frame.y);
-            for (const RecordedDraw& draw : device->LastFrameDraws()) frame.draws.push_back(draw.vertices);
+            for (const RecordedDraw& draw : device->LastFrameDraws()) {
+                frame.draws.emplace_back(draw.vertices.begin(), draw.vertices.end());
+            }
             shown.push_back(std::move(frame));
         }
     }

@@ -90,10 +90,13 @@ protected:
         g_watch.phases.clear();
     }
     // Microseconds the next frame sleeps on the fake clock.
-    static int64_t NextFrameSleep() {
+    static int64_t NextFrameSleep() { return NextFramesSleep(1); }
+    // The same for the next frames frames: at rates that do not divide a second, single waits
+    // differ by a microsecond as the fraction carries over.
+    static int64_t NextFramesSleep(int32_t frames) {
         const int64_t before = Harness_Now();
-        Harness_RunFrames(1);
-        return Harness_Now() - before - g_watch.busyMicros;
+        Harness_RunFrames(frames);
+        return Harness_Now() - before - frames * g_watch.busyMicros;
     }
     std::vector<uint8_t> image_;
 };
@@ -264,7 +267,8 @@ TEST_F(MainLoopTest, FrameSleepsForTheRoomSpeed) {
         int32_t room;  // -1: no room
         int64_t sleep;
     };
-    const Case cases[] = {{0, 33333}, {1, 16666}, {-1, 16666}, {2, 1000000}};
+    // Three frames each.
+    const Case cases[] = {{0, 100000}, {1, 50000}, {-1, 50000}, {2, 3000000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
         Start();
@@ -280,7 +284,7 @@ TEST_F(MainLoopTest, FrameSleepsForTheRoomSpeed) {
         }
         Harness_RunFrames(1);  // the first frame after a switch waits from the switch
         const int32_t sleepsBefore = Harness_SleepCount();
-        EXPECT_EQ(NextFrameSleep(), c.sleep);
+        EXPECT_EQ(NextFramesSleep(3), c.sleep);
         EXPECT_GT(Harness_SleepCount(), sleepsBefore) << "the wait sleeps; it does not spin";
         if (c.room == 2) {
             EXPECT_EQ(Room_GetSpeed(CurrentRoom), 1) << "a speed of 0 is stored back as 1";
@@ -297,6 +301,37 @@ TEST_F(MainLoopTest, SlowFrameDoesNotWait) {
     EXPECT_EQ(NextFrameSleep(), 0);
     EXPECT_EQ(g_FrameWait, 0);
     EXPECT_EQ(Harness_SleepCount(), sleeps);
+}
+
+// Frames are due a period after the last was due, so late wake-ups and slow frames cost no
+// frames as long as they stay within a period; a longer hitch is not made up in a burst.
+TEST_F(MainLoopTest, LatenessDoesNotAccumulate) {
+    struct Case {
+        int64_t overshoot;  // of every sleep
+        int64_t busy;       // of every step
+        int64_t thirty;     // µs that 30 frames take at 30 steps a second
+    };
+    const Case cases[] = {{0, 0, 1000000}, {700, 0, 1000000}, {0, 30000, 1000000}, {2000, 25000, 1000000},
+                          {0, 40000, 30 * 40000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.overshoot << " " << c.busy);
+        Start();
+        Harness_SetSleepOvershoot(c.overshoot);
+        g_watch.busyMicros = c.busy;
+        Harness_RunFrames(1);
+        const int64_t before = Harness_Now();
+        Harness_RunFrames(30);
+        EXPECT_LE(Harness_Now() - before - c.thirty, c.overshoot);
+        EXPECT_GE(Harness_Now() - before - c.thirty, -c.overshoot);
+        Harness_Stop();
+    }
+    // A hitch of three periods: the next frame starts at once, the one after waits a whole one.
+    g_watch.busyMicros = 0;
+    Start();
+    Harness_RunFrames(1);
+    Harness_AdvanceClock(100000);
+    EXPECT_EQ(NextFrameSleep(), 0);
+    EXPECT_EQ(NextFrameSleep(), 33333);
 }
 
 TEST_F(MainLoopTest, ClockGoingBackwardsWaitsOneWholeFrame) {
@@ -319,8 +354,9 @@ TEST_F(MainLoopTest, VerticalBlanksPaceOnlyWhenTheSwapIntervalWasAccepted) {
         int64_t sleep;
         int interval;
     };
-    // 60 Hz display: rate 30 is two blanks, rate 60 one; without an accepted interval both sleep.
-    const Case cases[] = {{true, 0, 0, 2}, {true, 1, 0, 1}, {false, 0, 33333, 0}, {false, 1, 16666, 0}};
+    // 60 Hz display: rate 30 is two blanks, rate 60 one; without an accepted interval both
+    // sleep (three frames; the recording device refuses the interval at the first present).
+    const Case cases[] = {{true, 0, 0, 2}, {true, 1, 0, 1}, {false, 0, 100000, 0}, {false, 1, 50000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
         Start();
@@ -330,7 +366,7 @@ TEST_F(MainLoopTest, VerticalBlanksPaceOnlyWhenTheSwapIntervalWasAccepted) {
         }
         Harness_RunFrames(1);
         g_SwapIntervalAccepted = c.accepted;
-        EXPECT_EQ(NextFrameSleep(), c.sleep);
+        EXPECT_EQ(NextFramesSleep(c.accepted ? 1 : 3), c.sleep);
         EXPECT_EQ(g_VsyncInterval, c.interval);
         Harness_Stop();
         g_SwapIntervalAccepted = false;
@@ -359,7 +395,7 @@ TEST_F(MainLoopTest, HarnessRunsFramesOfATinyGame) {
     EXPECT_EQ(g_FrameCount, 10);
     EXPECT_EQ(g_StepCounter, 10);
     EXPECT_EQ(g_CurrentRoomIndex, 0);
-    EXPECT_EQ(Harness_Now(), 10 * 33333);
+    EXPECT_EQ(Harness_Now(), 333333);
     g_NewRoomRequest = ROOM_REQUEST_END_GAME;
     EXPECT_EQ(Harness_RunFrames(10), 1) << "the loop stops once the run state clears";
     EXPECT_EQ(Harness_ExitCount(), 0);

@@ -39,7 +39,38 @@ RecordingDevice::~RecordingDevice() {
     for (auto& [handle, program] : m_programs) delete[] program.info.uniforms;
 }
 
+uint8_t* RecordingDevice::Pixels::Materialise() {
+    if (uniform) {
+        bytes.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(bpp));
+        if (bpp == 4) {
+            for (size_t i = 0; i < bytes.size(); i += 4) std::memcpy(&bytes[i], fill, 4);
+        } else {
+            std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+        }
+        uniform = false;
+    }
+    return bytes.data();
+}
+
+void RecordingDevice::Pixels::Fill(const uint8_t rgba[4]) {
+    uniform = true;
+    std::memcpy(fill, rgba, 4);
+}
+
+void RecordingDevice::Pixels::CopyOut(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) const {
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    for (int32_t row = 0; row < h; ++row) {
+        uint8_t* to = out + static_cast<size_t>(row) * rowBytes;
+        if (uniform) {
+            for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(to + i, fill, 4);
+        } else {
+            std::memcpy(to, &bytes[(static_cast<size_t>(y + row) * width + x) * 4], rowBytes);
+        }
+    }
+}
+
 void RecordingDevice::ClearRecords() {
+    m_recordEpoch += 2;
     m_draws.clear();
     m_lastFrame.clear();
     m_counters = RecordingCounters{};
@@ -63,9 +94,11 @@ const std::vector<uint8_t>* RecordingDevice::UniformData(GPUHandle program, int3
 }
 
 void RecordingDevice::ResizeBackBuffer(int32_t width, int32_t height) {
-    m_backWidth = std::max(width, 0);
-    m_backHeight = std::max(height, 0);
-    m_backBuffer.assign(static_cast<size_t>(m_backWidth) * static_cast<size_t>(m_backHeight) * 4, 0);
+    m_composeSource = 0;
+    m_backBuffer.width = std::max(width, 0);
+    m_backBuffer.height = std::max(height, 0);
+    const uint8_t black[4] = {};
+    m_backBuffer.Fill(black);
 }
 
 bool RecordingDevice::SetSwapInterval(int32_t interval) {
@@ -74,21 +107,43 @@ bool RecordingDevice::SetSwapInterval(int32_t interval) {
 }
 
 void RecordingDevice::ComposeToBackBuffer(GPUHandle texture) {
-    Texture* t = FindTexture(texture);
-    if (!t || t->desc.format != GPU_FORMAT_RGBA8 || t->desc.width <= 0 || t->desc.height <= 0) return;
+    const Texture* t = FindTexture(texture);
+    if (!t || t->desc.format != GPU_FORMAT_RGBA8) return;
+    m_composeSource = texture;
+}
+
+void RecordingDevice::SettleCompose() {
+    const Texture* t = FindTexture(m_composeSource);
+    m_composeSource = 0;
+    if (!t) return;
+    const Pixels& from = t->pixels;
+    Pixels& to = m_backBuffer;
+    if (from.uniform) {
+        to.Fill(from.fill);
+        return;
+    }
     // Nearest-pixel scaling onto the whole back buffer.
-    for (int32_t y = 0; y < m_backHeight; ++y) {
-        const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * t->desc.height / m_backHeight);
-        for (int32_t x = 0; x < m_backWidth; ++x) {
-            const int32_t sx = static_cast<int32_t>(static_cast<int64_t>(x) * t->desc.width / m_backWidth);
-            std::memcpy(&m_backBuffer[(static_cast<size_t>(y) * m_backWidth + x) * 4],
-                        &t->pixels[(static_cast<size_t>(sy) * t->desc.width + sx) * 4], 4);
+    to.uniform = false;
+    to.bytes.resize(static_cast<size_t>(to.width) * static_cast<size_t>(to.height) * 4);
+    m_composeColumns.resize(static_cast<size_t>(to.width));
+    for (int32_t x = 0; x < to.width; ++x) {
+        m_composeColumns[static_cast<size_t>(x)] =
+            static_cast<int32_t>(static_cast<int64_t>(x) * from.width / to.width);
+    }
+    for (int32_t y = 0; y < to.height; ++y) {
+        const int32_t sy = static_cast<int32_t>(static_cast<int64_t>(y) * from.height / to.height);
+        const uint8_t* source = &from.bytes[static_cast<size_t>(sy) * from.width * 4];
+        uint8_t* row = &to.bytes[static_cast<size_t>(y) * to.width * 4];
+        for (int32_t x = 0; x < to.width; ++x) {
+            std::memcpy(row + static_cast<size_t>(x) * 4,
+                        source + static_cast<size_t>(m_composeColumns[static_cast<size_t>(x)]) * 4, 4);
         }
     }
 }
 
 void RecordingDevice::Present() {
     ++m_counters.presents;
+    ++m_recordEpoch;
     m_lastFrame.swap(m_draws);
     m_draws.clear();
 }
@@ -111,13 +166,19 @@ GPUHandle RecordingDevice::CreateTexture(const GPUTextureDesc& desc, const void*
         return 0;
     }
     Texture t{desc, {}};
-    t.pixels.assign(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * static_cast<size_t>(bpp), 0);
-    if (levels && levels[0]) std::memcpy(t.pixels.data(), levels[0], t.pixels.size());
+    t.pixels.width = desc.width;
+    t.pixels.height = desc.height;
+    t.pixels.bpp = bpp;
+    if (levels && levels[0]) {
+        uint8_t* to = t.pixels.Materialise();
+        std::memcpy(to, levels[0], t.pixels.bytes.size());
+    }
     m_textures[m_next] = std::move(t);
     return m_next++;
 }
 
 void RecordingDevice::DestroyTexture(GPUHandle texture) {
+    if (texture == m_composeSource) SettleCompose();
     m_textures.erase(texture);
     for (GPUHandle& s : m_stages) {
         if (s == texture) s = 0;
@@ -134,28 +195,25 @@ void RecordingDevice::UpdateTexture(GPUHandle texture, int32_t level, int32_t x,
         y + h > t->desc.height) {
         return;
     }
-    const size_t bpp = static_cast<size_t>(GPU_BytesPerPixel(t->desc.format));
+    if (texture == m_composeSource) SettleCompose();
+    const size_t bpp = static_cast<size_t>(t->pixels.bpp);
+    uint8_t* to = t->pixels.Materialise();
     for (int32_t row = 0; row < h; ++row) {
-        std::memcpy(&t->pixels[(static_cast<size_t>(y + row) * t->desc.width + x) * bpp],
+        std::memcpy(to + (static_cast<size_t>(y + row) * t->desc.width + x) * bpp,
                     static_cast<const uint8_t*>(pixels) + static_cast<size_t>(row) * rowPitch, w * bpp);
     }
 }
 
 bool RecordingDevice::ReadPixels(GPUHandle texture, int32_t x, int32_t y, int32_t w, int32_t h, void* out) {
-    const uint8_t* source = m_backBuffer.data();
-    int32_t width = m_backWidth, height = m_backHeight;
+    const Pixels* source = &m_backBuffer;
     if (texture) {
         Texture* t = FindTexture(texture);
         if (!t || t->desc.format != GPU_FORMAT_RGBA8) return false;
-        source = t->pixels.data();
-        width = t->desc.width;
-        height = t->desc.height;
+        source = &t->pixels;
     }
-    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > width || y + h > height) return false;
-    for (int32_t row = 0; row < h; ++row) {
-        std::memcpy(static_cast<uint8_t*>(out) + static_cast<size_t>(row) * w * 4,
-                    source + (static_cast<size_t>(y + row) * width + x) * 4, static_cast<size_t>(w) * 4);
-    }
+    if (x < 0 || y < 0 || w <= 0 || h <= 0 || x > source->width - w || y > source->height - h) return false;
+    if (!texture) SettleCompose();
+    source->CopyOut(x, y, w, h, static_cast<uint8_t*>(out));
     return true;
 }
 
@@ -176,16 +234,19 @@ void RecordingDevice::Clear(uint32_t flags, const float rgba[4], float, int32_t)
     ++m_counters.clears;
     if (!(flags & 1)) return;
     const uint8_t pixel[4] = {ToByte(rgba[0]), ToByte(rgba[1]), ToByte(rgba[2]), ToByte(rgba[3])};
-    auto fill = [&](std::vector<uint8_t>& block) {
-        for (size_t i = 0; i + 4 <= block.size(); i += 4) std::memcpy(&block[i], pixel, 4);
-    };
     bool any = false;
     for (GPUHandle c : m_colour) {
         Texture* t = c ? FindTexture(c) : nullptr;
-        if (t && t->desc.format == GPU_FORMAT_RGBA8) fill(t->pixels);
+        if (t && t->desc.format == GPU_FORMAT_RGBA8) {
+            if (c == m_composeSource) SettleCompose();
+            t->pixels.Fill(pixel);
+        }
         any |= c != 0;
     }
-    if (!any) fill(m_backBuffer);
+    if (!any) {
+        m_composeSource = 0;
+        m_backBuffer.Fill(pixel);
+    }
 }
 
 void RecordingDevice::BindTexture(int32_t stage, GPUHandle texture) {
@@ -219,17 +280,61 @@ void RecordingDevice::SetEngineConstants(GPUConstantSlot slot, const void* data,
     m_constants[slot].assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + bytes);
 }
 
+RecordingDevice::VertexBlock* RecordingDevice::TakeBlock(size_t bytes) {
+    // A free block that holds the size without growing, else any free one.
+    size_t pick = m_spareBlocks.size();
+    for (size_t i = 0; i < m_spareBlocks.size(); ++i) {
+        const VertexBlock* b = m_spareBlocks[i];
+        if (Pinned(b)) continue;
+        if (pick == m_spareBlocks.size()) pick = i;
+        if (b->bytes.capacity() >= bytes) {
+            pick = i;
+            break;
+        }
+    }
+    VertexBlock* block = nullptr;
+    if (pick < m_spareBlocks.size()) {
+        block = m_spareBlocks[pick];
+        m_spareBlocks[pick] = m_spareBlocks.back();
+        m_spareBlocks.pop_back();
+    } else {
+        m_blocks.push_back(std::make_unique<VertexBlock>());
+        block = m_blocks.back().get();
+    }
+    block->bytes.resize(bytes);
+    return block;
+}
+
 GPUHandle RecordingDevice::CreateVertexBuffer(size_t bytes, bool) {
-    m_buffers[m_next].assign(bytes, 0);
+    VertexBlock* block = TakeBlock(bytes);
+    std::fill(block->bytes.begin(), block->bytes.end(), uint8_t{0});
+    m_buffers[m_next] = block;
     return m_next++;
 }
 
-void RecordingDevice::DestroyVertexBuffer(GPUHandle buffer) { m_buffers.erase(buffer); }
-
-void RecordingDevice::WriteVertexBuffer(GPUHandle buffer, size_t offset, const void* data, size_t bytes, bool) {
+void RecordingDevice::DestroyVertexBuffer(GPUHandle buffer) {
     auto it = m_buffers.find(buffer);
-    if (it == m_buffers.end() || offset > it->second.size() || bytes > it->second.size() - offset) return;
-    std::memcpy(it->second.data() + offset, data, bytes);
+    if (it == m_buffers.end()) return;
+    m_spareBlocks.push_back(it->second);
+    m_buffers.erase(it);
+}
+
+void RecordingDevice::WriteVertexBuffer(GPUHandle buffer, size_t offset, const void* data, size_t bytes,
+                                        bool discard) {
+    auto it = m_buffers.find(buffer);
+    if (it == m_buffers.end()) return;
+    VertexBlock* block = it->second;
+    const size_t size = block->bytes.size();
+    if (offset > size || bytes > size - offset) return;
+    if (Pinned(block) && offset < block->hi && offset + bytes > block->lo) {
+        // Recorded draws still show these bytes: write into another block. Without a discard
+        // the bytes around the write stay as they were.
+        VertexBlock* fresh = TakeBlock(size);
+        if (!discard) std::memcpy(fresh->bytes.data(), block->bytes.data(), size);
+        m_spareBlocks.push_back(block);
+        it->second = block = fresh;
+    }
+    std::memcpy(block->bytes.data() + offset, data, bytes);
 }
 
 GPUHandle RecordingDevice::BuiltinProgram(GPUBuiltinProgram which) {
@@ -297,11 +402,19 @@ void RecordingDevice::Draw(GPUTopology topology, GPUHandle program, GPUHandle la
     RecordedDraw d{topology, program, layout, vertexCount, stride, {}, m_colour[0], {}};
     std::memcpy(d.textures, m_stages, sizeof d.textures);
     auto b = m_buffers.find(buffer);
-    const size_t bytes = static_cast<size_t>(vertexCount) * static_cast<size_t>(stride);
-    if (m_keepVertices && b != m_buffers.end() && byteOffset <= b->second.size() &&
-        bytes <= b->second.size() - byteOffset) {
-        d.vertices.assign(b->second.begin() + static_cast<std::ptrdiff_t>(byteOffset),
-                          b->second.begin() + static_cast<std::ptrdiff_t>(byteOffset + bytes));
+    const size_t bytes = static_cast<size_t>(std::max(vertexCount, 0)) * static_cast<size_t>(stride);
+    if (m_keepVertices && b != m_buffers.end() && byteOffset <= b->second->bytes.size() &&
+        bytes <= b->second->bytes.size() - byteOffset) {
+        VertexBlock* block = b->second;
+        d.vertices = std::span<const uint8_t>(block->bytes.data() + byteOffset, bytes);
+        if (!Pinned(block)) {
+            block->lo = byteOffset;
+            block->hi = byteOffset + bytes;
+        } else {
+            block->lo = std::min(block->lo, byteOffset);
+            block->hi = std::max(block->hi, byteOffset + bytes);
+        }
+        block->pinnedUntil = m_recordEpoch + 2;
     }
-    m_draws.push_back(std::move(d));
+    m_draws.push_back(d);
 }

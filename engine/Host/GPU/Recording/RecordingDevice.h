@@ -1,10 +1,14 @@
 // The headless device: accepts every call, keeps texture sizes and CPU pixel copies for
 // read-back (uploads, clears and compositions; draws are recorded, not rasterised), and
-// records each draw with its vertices and each state change for tests.
+// records each draw with its vertices and each state change for tests. A frame costs next to
+// nothing: a clear only notes its colour, the back buffer is composed when it is read, and a
+// draw's vertices are the bytes its buffer was written with, never copied again.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/Host/GPU/GPUDevice.h"
@@ -16,8 +20,10 @@ struct RecordedDraw {
     int32_t vertexCount;
     int32_t stride;
     GPUHandle textures[8];
-    GPUHandle target;               // colour target 0, 0 for the back buffer
-    std::vector<uint8_t> vertices;  // the drawn vertices (when vertex keeping is on)
+    GPUHandle target;  // colour target 0, 0 for the back buffer
+    // The drawn vertices (when vertex keeping is on), valid while the device keeps the record:
+    // until the second present after the draw or ClearRecords.
+    std::span<const uint8_t> vertices;
 };
 
 struct RecordingCounters {
@@ -108,9 +114,28 @@ public:
               int32_t vertexCount) override;
 
 private:
+    // Level 0 of a texture, or the back buffer. A cleared one holds one colour and no pixels
+    // until something reads or writes single pixels.
+    struct Pixels {
+        int32_t width = 0, height = 0, bpp = 4;
+        bool uniform = true;
+        uint8_t fill[4] = {};  // the colour of a uniform one (zero unless RGBA8)
+        std::vector<uint8_t> bytes;
+        uint8_t* Materialise();
+        void Fill(const uint8_t rgba[4]);
+        void CopyOut(int32_t x, int32_t y, int32_t w, int32_t h, uint8_t* out) const;
+    };
     struct Texture {
         GPUTextureDesc desc;
-        std::vector<uint8_t> pixels;  // level 0
+        Pixels pixels;
+    };
+    // A vertex buffer's storage. Recorded draws point into it; a write over bytes they still
+    // show moves the buffer to another block, and the old one is reused once those records
+    // are gone.
+    struct VertexBlock {
+        std::vector<uint8_t> bytes;
+        int64_t pinnedUntil = 0;  // the record epoch at which no record shows it any more
+        size_t lo = 0, hi = 0;    // the span of its bytes that records show
     };
     struct Program {
         GPUProgramInfo info;
@@ -121,14 +146,23 @@ private:
         int32_t stride;
     };
     Texture* FindTexture(GPUHandle t);
+    // Carries out a composition the back buffer still owes, before its source changes or the
+    // back buffer is read.
+    void SettleCompose();
+    bool Pinned(const VertexBlock* b) const { return b->pinnedUntil > m_recordEpoch; }
+    VertexBlock* TakeBlock(size_t bytes);
     GPUHandle m_next = 1;
     std::map<GPUHandle, Texture> m_textures;
-    std::map<GPUHandle, std::vector<uint8_t>> m_buffers;
+    std::map<GPUHandle, VertexBlock*> m_buffers;
+    std::vector<std::unique_ptr<VertexBlock>> m_blocks;  // every block, owned here
+    std::vector<VertexBlock*> m_spareBlocks;             // blocks no buffer holds
+    int64_t m_recordEpoch = 0;                           // +1 a present, +2 a ClearRecords
     std::map<GPUHandle, Program> m_programs;
     std::map<GPUHandle, Layout> m_layouts;
     GPUHandle m_builtin[GPU_BUILTIN_PROGRAMS] = {};
-    std::vector<uint8_t> m_backBuffer;
-    int32_t m_backWidth = 0, m_backHeight = 0;
+    Pixels m_backBuffer;
+    GPUHandle m_composeSource = 0;          // the texture the back buffer shows, not yet copied
+    std::vector<int32_t> m_composeColumns;  // source column of each back-buffer column
     GPUHandle m_colour[4] = {};
     GPUHandle m_stages[8] = {};
     int32_t m_viewport[4] = {};
