@@ -1,5 +1,6 @@
 #include "engine/Files/Script/JSConvert.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -134,9 +135,13 @@ double JS_TextToNumber(const char* text) {
     } else {
         end = ScanDecimal(p);
         if (end == p) return TextNaN();
-        // Only decimal text and white space remain, so strtod reads exactly the scanned span.
         if (*SkipWhiteSpace(end) != '\0') return TextNaN();
-        return std::strtod(p, nullptr);
+        // Correctly rounded like strtod, and faster; strtod still gives the infinities and
+        // zeros of texts out of range.
+        const char* digits = *p == '+' ? p + 1 : p;
+        const auto parsed = std::from_chars(digits, end, value);
+        if (parsed.ec != std::errc() || parsed.ptr != end) return std::strtod(p, nullptr);
+        return value;
     }
     if (*SkipWhiteSpace(end) != '\0') return TextNaN();
     return value;
