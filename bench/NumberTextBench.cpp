@@ -15,13 +15,18 @@ namespace {
 const double kTypical[] = {0, 1, 42, 123456, -7, 0.5, 0.1, 3.14159, 1.0 / 3.0, 2.5e-5, 1e21,
                            5e-324, 1.7976931348623157e308, 9007199254740993.0};
 
-void BM_NumberToTextTypical(benchmark::State& state) {
+// Writes the text of each value in turn.
+void TextOfEach(benchmark::State& state, const double* values, size_t count, int digits) {
     char buffer[256];
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(JS_NumberToText(buffer, kTypical[i], 0, sizeof buffer));
-        i = (i + 1) % (sizeof kTypical / sizeof kTypical[0]);
+        benchmark::DoNotOptimize(JS_NumberToText(buffer, values[i], digits, sizeof buffer));
+        i = (i + 1) % count;
     }
+}
+
+void BM_NumberToTextTypical(benchmark::State& state) {
+    TextOfEach(state, kTypical, sizeof kTypical / sizeof kTypical[0], 0);
 }
 BENCHMARK(BM_NumberToTextTypical);
 
@@ -40,22 +45,12 @@ std::vector<double> RandomDoubles() {
 
 void BM_NumberToTextRandom(benchmark::State& state) {
     const std::vector<double> values = RandomDoubles();
-    char buffer[256];
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(JS_NumberToText(buffer, values[i], 0, sizeof buffer));
-        i = (i + 1) & 4095;
-    }
+    TextOfEach(state, values.data(), values.size(), 0);
 }
 BENCHMARK(BM_NumberToTextRandom);
 
 void BM_NumberToTextSixDigits(benchmark::State& state) {
-    char buffer[256];
-    size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(JS_NumberToText(buffer, kTypical[i], 6, sizeof buffer));
-        i = (i + 1) % (sizeof kTypical / sizeof kTypical[0]);
-    }
+    TextOfEach(state, kTypical, sizeof kTypical / sizeof kTypical[0], 6);
 }
 BENCHMARK(BM_NumberToTextSixDigits);
 
