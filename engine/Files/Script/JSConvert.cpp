@@ -83,15 +83,14 @@ double Modulo2To32(double n) {
     return m + 0.0;  // -0 becomes +0
 }
 
-// Reads the member for [[DefaultValue]] and calls it with self = object and no arguments.
-// The object model's reading (accessors resolved) and calling (with a status for a pending
-// exception) take the place of these two once they exist.
-void ReadMember(ZQObjectBase* object, ScriptValue* result, const char* name) {
-    JS_Object_GetProperty(object, result, name);
-}
-int CallMember(ZQObjectBase* object, ScriptValue* result, const ScriptValue* function) {
-    return JS_CallIfFunction(object, result, function, 0, nullptr) == 0 ? JS_CONVERT_DONE
-                                                                        : JS_CONVERT_FAILED;
+// Reads the member for [[DefaultValue]] into an owned copy; the status is that of a getter
+// the object model runs for an accessor member (0 done, 2 an exception is pending). Until the
+// object model resolves accessors, the member's cell is copied as it is.
+int ReadMember(ZQObjectBase* object, ScriptValue* result, const char* name) {
+    ScriptValue cell;
+    JS_Object_GetProperty(object, &cell, name);
+    ScriptValue_Copy(result, &cell);
+    return JS_CONVERT_DONE;
 }
 
 bool NumberFirst(const ZQObjectBase* object, int hint) {
@@ -274,22 +273,23 @@ int JS_Object_DefaultValue(ZQObjectBase* object, ScriptValue* result, int hint) 
     static const char* const kStringOrder[] = {"toString", "valueOf"};
     const char* const* order = NumberFirst(object, hint) ? kNumberOrder : kStringOrder;
     for (int i = 0; i < 2; ++i) {
-        ScriptValue member;
-        ReadMember(object, &member, order[i]);
-        if (!JS_IsCallable(&member)) continue;
-        ScriptValue returned;
+        ScriptValue member, returned;
+        ScriptValue_InitUnset(&member);
         ScriptValue_SetUndefined(&returned);
-        const int status = CallMember(object, &returned, &member);
-        if (status == JS_CONVERT_PENDING) {
-            ScriptValue_Free(&returned);
-            return status;
+        int status = ReadMember(object, &member, order[i]);
+        // A member that is no function object is skipped; 1 from the call means it could not
+        // run, which counts the same.
+        bool called = false;
+        if (status == JS_CONVERT_DONE && JS_IsCallable(&member)) {
+            status = JS_CallIfFunction(object, &returned, &member, 0, nullptr);
+            called = status == JS_CONVERT_DONE;
         }
-        if (status == JS_CONVERT_DONE && JS_IsPrimitive(&returned)) {
-            ScriptValue_Assign(result, &returned);
-            ScriptValue_Free(&returned);
-            return JS_CONVERT_DONE;
-        }
+        ScriptValue_Free(&member);
+        const bool primitive = called && JS_IsPrimitive(&returned);
+        if (primitive) ScriptValue_Assign(result, &returned);
         ScriptValue_Free(&returned);
+        if (status == JS_CONVERT_PENDING) return status;
+        if (primitive) return JS_CONVERT_DONE;
     }
     return JS_CONVERT_FAILED;
 }
@@ -320,7 +320,7 @@ double JS_ToInteger(ScriptValue* value) {
     return std::trunc(n);
 }
 
-bool JS_ToBoolean(const ScriptValue* value) {
+bool JS_ToBoolean(ScriptValue* value) {
     switch (value->Kind()) {
         case VALUE_REAL: return !(value->real == 0.0 || std::isnan(value->real));
         case VALUE_INT32: return value->i32 != 0;

@@ -43,7 +43,7 @@ int JS_Object_DefaultValue(ZQObjectBase* object, ScriptValue* result, int hint);
 int F_JS_ToInt32(ScriptValue* result, ScriptValue* value);
 int JS_ToUint32(ScriptValue* result, ScriptValue* value);
 double JS_ToInteger(ScriptValue* value);
-bool JS_ToBoolean(const ScriptValue* value);
+bool JS_ToBoolean(ScriptValue* value);
 bool JS_IsPrimitive(const ScriptValue* value);
 // 0 when the two kinds count as one type (number, int32, int64 and bool all do).
 int JS_SameType(uint32_t kindA, uint32_t kindB);
