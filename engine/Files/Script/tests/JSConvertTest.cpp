@@ -314,6 +314,26 @@ TEST_F(JSConvertObjects, DefaultValueTriesTheHintsOrder) {
     scripttest::SetObject(&both, b);
     EXPECT_EQ(F_JS_ToNumber(&untouched, &both), JS_CONVERT_FAILED);
     EXPECT_EQ(untouched.Show(), "i:9");
+
+    // Without a hint a Date tries toString first, any other object valueOf.
+    struct Case {
+        const char* className;
+        int hint;
+        int calls;
+    };
+    const Case cases[] = {
+        {"Date", JS_HINT_NONE, 2}, {"Object", JS_HINT_NONE, 1}, {"Date", JS_HINT_NUMBER, 1},
+        {"Object", JS_HINT_STRING, 2}, {"Object", VALUE_INT64, 1},
+    };
+    for (const Case& c : cases) {
+        ZQObjectBase* o = structs_.WithMethods(scripttest::ReturnsSeven, scripttest::ReturnsStruct);
+        o->className = c.className;
+        Val seven("x");
+        scripttest::Calls() = 0;
+        EXPECT_EQ(JS_Object_DefaultValue(o, &seven, c.hint), JS_CONVERT_DONE);
+        EXPECT_EQ(seven.Show(), "n:7");
+        EXPECT_EQ(scripttest::Calls(), c.calls) << c.className << " hint " << c.hint;
+    }
 }
 
 }  // namespace
