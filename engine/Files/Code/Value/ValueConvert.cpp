@@ -46,10 +46,11 @@ bool IsNumericString(const ScriptValue* v) {
     return text && text[0] >= '0' && text[0] <= '9';
 }
 
-// Numeric strings and objects are read through the object runtime's ToNumber.
+// Numeric strings and objects are read through the object runtime's ToNumber; an object it
+// cannot convert reads as NaN, which the readers then report.
 double ToNumber(ScriptValue* v) {
     ScriptValue number;
-    ScriptValue_SetReal(&number, 0.0);
+    ScriptValue_SetReal(&number, std::nan(""));
     F_JS_ToNumber(&number, v);
     const double d = number.Kind() == VALUE_REAL ? number.real : 0.0;
     ScriptValue_Free(&number);

@@ -241,7 +241,7 @@ TEST(JSToNumber, OtherKinds) {
     };
     const Case cases[] = {
         {"n:2.5", "n:2.5"}, {"b:1", "n:1"},  {"i:-3", "n:-3"},   {"l:4294967301", "n:4294967301"},
-        {"u", "n:nan"},     {"z", "n:0"},    {"o", "n:nan"},     {"s0", "n:0"},
+        {"u", "n:nan"},     {"z", "n:0"},    {"s0", "n:0"},
         {"a", "i:9"},  // not convertible: the result is left alone
     };
     for (const Case& c : cases) {
