@@ -19,12 +19,14 @@ void JS_Object_GetProperty(ZQObjectBase* object, ScriptValue* result, const char
 // arrays, pointers, vectors, accessors and iterators raise an error and answer false.
 bool JS_IsCallable(const ScriptValue* value);
 
-// Calls the function value with self as this and writes its result into result; a native
-// body runs with a null owner on the context stack. 0 when it was called, 1 when the value is
-// no function object or has no body that can run yet (result untouched).
+// Calls the function value (an object or accessor value holding a function object) with self
+// as this and writes its result into result. 0 when it was called, 1 when the value is no
+// function object (result untouched), 2 when the call left an exception pending.
 int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptValue* function,
                           int32_t argumentCount, ScriptValue* arguments);
 
-// ToNumber into a fresh result value (kind number). Returns 0 when done; 1 when the value
-// cannot be converted; 2 when an exception is pending.
+// Conversions into a fresh result value. Returns 0 when done; 1 when the value cannot be
+// converted; 2 when an exception is pending.
 int F_JS_ToNumber(ScriptValue* result, ScriptValue* value);
+int F_JS_ToString(ScriptValue* result, ScriptValue* value);
+bool JS_ToBoolean(ScriptValue* value);

@@ -1,0 +1,19 @@
+// The internal runtime functions: built-ins whose names no script can write, through which
+// compiled code reaches the object runtime (array and object literals, new, typeof,
+// instanceof, delete, for-in, try and throw, function references, this, other, null and the
+// global scope). Registered with the platform family, so they get registry indexes like every
+// other built-in; the game calls them through the facade (GameObjects.h).
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+struct ScriptValue;
+
+void InitScriptRuntimeFunctions();
+
+// "@@NewTSLArray@@": a new script array holding copies of the arguments.
+void F_JS_NewTSLArray(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// Open for-in walks (the iterator values hand out their numbers).
+int32_t JS_ForInOpenCount();
