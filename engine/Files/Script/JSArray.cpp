@@ -123,16 +123,13 @@ void ArrayStore_SetLength(ZQObjectBase* store, uint32_t length) {
         store->slotCount = length;
         return;
     }
-    if (length == capacity) {
-        if (length > store->slotCount) store->slotCount = length;
-        return;
-    }
-    // Past the cells: the new elements read as undefined without being allocated, so a
+    // Growing: new elements read as undefined; those past the cells are not allocated, so a
     // huge length costs nothing until its elements are written.
-    for (uint32_t i = store->slotCount; i < capacity; ++i) {
+    const uint32_t filled = length < capacity ? length : capacity;
+    for (uint32_t i = store->slotCount; i < filled; ++i) {
         if (store->slots[i].Kind() == VALUE_UNSET) ScriptValue_SetUndefined(&store->slots[i]);
     }
-    store->slotCount = length;
+    if (length > store->slotCount) store->slotCount = length;
 }
 
 uint32_t JS_ArrayLength(ZQObjectBase* array) {
