@@ -56,6 +56,12 @@ const char* CallstackOf(const ScriptValue* value) {
 
 }  // namespace
 
+void JS_OpenCatchScope() { ++g_JSException.catchers; }
+
+void JS_CloseCatchScope() {
+    if (g_JSException.catchers > 0) --g_JSException.catchers;
+}
+
 bool JS_TakeException(ScriptValue* out) {
     if (!g_JSException.pending) return false;
     ScriptValue_Free(out);
@@ -81,7 +87,7 @@ ZQObjectBase* JS_ErrorPrototype(const char* className) {
         if (!g_errorPrototypes[i]) {
             // Error.prototype first: the other classes' prototypes inherit from it.
             ZQObjectBase* base = i == 0 ? g_JSObjectPrototype : JS_ErrorPrototype("Error");
-            ZQObjectBase* p = ZQObjectBase_Create(0, OBJECT_DEFAULT_KIND_UNSET, false);
+            ZQObjectBase* p = ZQObjectBase_Create(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET, false);
             p->prototype = base;
             p->className = "Error";
             p->generation = 3;

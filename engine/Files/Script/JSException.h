@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 
 class ZQObjectBase;
@@ -21,20 +22,20 @@ struct JSExceptionState {
 };
 extern JSExceptionState g_JSException;
 
-// Opened by game-code calls into the runtime, so that a throw inside reaches the caller.
+// Opened around game-code calls into the runtime (JS_OpenCatchScope), so that a throw inside
+// reaches the caller.
 class JSCatchScope {
 public:
-    JSCatchScope() { ++g_JSException.catchers; }
-    ~JSCatchScope() { --g_JSException.catchers; }
+    JSCatchScope() { JS_OpenCatchScope(); }
+    ~JSCatchScope() { JS_CloseCatchScope(); }
     JSCatchScope(const JSCatchScope&) = delete;
     JSCatchScope& operator=(const JSCatchScope&) = delete;
 };
 
 // True while an exception is being delivered to a handler.
 inline bool JS_Unwinding() { return g_JSException.unwinding; }
-// Moves the pending value into out (released first) and clears the pending and unwinding
-// flags; false when nothing is pending.
-bool JS_TakeException(ScriptValue* out);
+// JS_TakeException (the pending value moved out, both flags cleared) is declared in
+// ObjectRuntime.h.
 // Clears the state and releases the pending value (runtime start and stop).
 void JS_ResetExceptions();
 
@@ -50,6 +51,6 @@ void JS_Throw(const ScriptValue* value);
 void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);
 void JS_ThrowSyntaxError(const char* message);
-void JS_ThrowTypeError(const char* message);
+// JS_ThrowTypeError is declared in ObjectRuntime.h.
 // Delivers the pending value to a handler, or ends the game.
 void JS_DispatchException();

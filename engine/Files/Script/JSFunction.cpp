@@ -144,6 +144,8 @@ int32_t JS_Call(ZQObjectBase* self, ScriptValue* result, ZQObjectBase* function,
         ContextStack_Push(self);
         reinterpret_cast<JSBridgeEntry>(entry->ptr)(self, 0, argc > 0 ? &args[0] : result);
         ContextStack_Pop();
+    } else {
+        return 1;  // a function object with no body to run
     }
     return JS_Unwinding() ? 2 : 0;
 }
@@ -152,7 +154,7 @@ int32_t JS_CallIfFunction(ZQObjectBase* self, ScriptValue* result, const ScriptV
                           ScriptValue* args) {
     const uint32_t k = function->Kind();
     if ((k != VALUE_OBJECT && k != VALUE_ACCESSOR) || !JS_Object_IsFunction(function->obj)) return 1;
-    return JS_Call(self, result, function->obj, argc, args) == 2 ? 2 : 0;
+    return JS_Call(self, result, function->obj, argc, args);
 }
 
 void JS_MakeArguments(ScriptValue* result, ZQObjectBase* function, int32_t argc, ScriptValue* args, bool strict) {
@@ -210,7 +212,7 @@ int32_t JS_AccessorSet(ZQObjectBase* self, const ScriptValue* value, const Scrip
 // ---- Function objects -----------------------------------------------------------------------
 
 CScriptRef* JS_NewFunctionObject(BuiltinFunction native, int32_t length) {
-    auto* f = new CScriptRef(0, OBJECT_DEFAULT_KIND_UNSET);
+    auto* f = new CScriptRef(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET);
     f->prototype = g_JSFunctionPrototype;
     f->className = "Function";
     f->nativeFunction = native;
@@ -295,7 +297,7 @@ int32_t JS_FunctionHasInstance(ZQObjectBase* function, const ScriptValue* value)
 }
 
 CScriptRef* JS_MakeBridgeFunction(JSBridgeEntry entry, int32_t length) {
-    auto* f = new CScriptRef(0, OBJECT_DEFAULT_KIND_UNSET);
+    auto* f = new CScriptRef(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET);
     f->DefinePtr("[[Call_Cpp_Builtin]]", reinterpret_cast<void*>(entry), 0);
     f->hasInstance = JS_FunctionHasInstance;
     f->construct = JS_ConstructPlainObject;

@@ -15,7 +15,7 @@ struct ScriptValue;
 using JSBridgeEntry = bool (*)(ZQObjectBase* self, int32_t arrayIndex, ScriptValue* value);
 
 // Calls F with self (its bound self when that holds an object) and writes its result. 0 done,
-// 1 F is no function object, 2 an exception is pending.
+// 1 F is no function object or has no body to run, 2 an exception is pending.
 int32_t JS_Call(ZQObjectBase* self, ScriptValue* result, ZQObjectBase* function, int32_t argc, ScriptValue* args);
 // JS_CallIfFunction is declared in ObjectRuntime.h.
 

@@ -30,38 +30,6 @@ WL_BUILTIN(F_JS_Fail) {
     Error_Raise("%s", text ? text : "");
 }
 
-WL_BUILTIN(F_JS_TypeOf) {
-    const char* name = "[[unknown]]";
-    switch (argc > 0 ? args[0].Kind() : VALUE_UNDEFINED) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-        case VALUE_INT64: name = "number"; break;
-        case VALUE_STRING: name = "string"; break;
-        case VALUE_UNDEFINED:
-        case VALUE_UNSET: name = "undefined"; break;
-        case VALUE_OBJECT: name = JS_Object_IsFunction(args[0].obj) ? "function" : "object"; break;
-        case VALUE_NULL: name = "object"; break;
-        case VALUE_BOOL: name = "boolean"; break;
-        default: break;
-    }
-    ScriptValue_SetString(result, name);
-}
-
-WL_BUILTIN(F_JS_New) {
-    const ScriptValue* c = argc > 0 ? &args[0] : nullptr;
-    if (c && c->Kind() == VALUE_OBJECT && c->obj) {
-        if (!JS_Object_IsFunction(c->obj)) return JS_ThrowTypeError("Trying to construct something that isn't a function");
-        auto* f = static_cast<CScriptRef*>(c->obj);
-        if (!f->construct) return JS_ThrowTypeError("Trying to construct something that does not have a constructor");
-        ContextStack_Push(f);
-        f->construct(result, f, AsObject(other), argc - 1, args + 1);
-        ContextStack_Pop();
-        return;
-    }
-    if (!c || c->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("Trying to find a constructor which does not exist");
-    JS_ThrowTypeError("Trying to construct something which isn't an object");
-}
-
 WL_BUILTIN(F_JS_Delete) {
     if (argc > 0) ScriptValue_FreeAndReset(&args[0]);
 }
@@ -89,57 +57,17 @@ WL_BUILTIN(F_JS_FinishFinally) {
     JS_DispatchException();
 }
 
-WL_BUILTIN(F_JS_ScriptRef) {
-    if (argc > 0) JS_MakeScriptFunction(result, ScriptValue_AsInt32(&args[0]));
-}
 
-WL_BUILTIN(F_JS_InstanceOf) {
-    const ScriptValue* f = argc > 0 ? &args[0] : nullptr;
-    const ScriptValue* v = argc > 1 ? &args[1] : nullptr;
-    if (!v || v->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("lhs of instanceof does not exist");
-    if (!f || f->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("rhs of instanceof does not exist");
-    ScriptValue_SetBool(result, false);
-    if (f->Kind() != VALUE_OBJECT || !f->obj) {
-        return JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
-    }
-    if (!JS_Object_IsFunction(f->obj)) {
-        return JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
-    }
-    auto* function = static_cast<CScriptRef*>(f->obj);
-    if (!function->hasInstance) {
-        return JS_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
-    }
-    const int32_t answer = function->hasInstance(function, v);
-    if (answer == 2) return JS_ThrowTypeError("Left-hand side of instanceof is not an object");
-    ScriptValue_SetBool(result, answer == 1);
-}
-
-void SetObjectOrNone(ScriptValue* result, ZQObjectBase* object) { JS_SetObject(result, object); }
-
-WL_BUILTIN(F_JS_This) { SetObjectOrNone(result, AsObject(self)); }
-WL_BUILTIN(F_JS_Other) { SetObjectOrNone(result, AsObject(other)); }
+WL_BUILTIN(F_JS_This) { JS_SetObject(result, AsObject(self)); }
+WL_BUILTIN(F_JS_Other) { JS_SetObject(result, AsObject(other)); }
 WL_BUILTIN(F_JS_Null) {
     result->i64 = 0;
     result->flags = 0;
     result->kind = VALUE_NULL;
 }
-WL_BUILTIN(F_JS_GlobalScope) { SetObjectOrNone(result, g_GlobalObject); }
+WL_BUILTIN(F_JS_GlobalScope) { JS_SetObject(result, g_GlobalObject); }
 
 WL_BUILTIN(F_JS_NewArrayBuiltin) { JS_NewArrayFromElements(result, argc, args); }
-
-WL_BUILTIN(F_JS_NewObject) {
-    ZQObjectBase* object = JS_NewPlainObject();
-    JS_SetObject(result, object);
-    ScriptValue undefined;
-    ScriptValue_SetUndefined(&undefined);
-    ContextStack_Push(object);
-    for (int32_t i = 0; i < argc; i += 2) {
-        const char* name = ScriptValue_GetText(&args[i]);
-        // An odd count leaves the last name without a value: it is defined as undefined.
-        object->DefineValue(name ? name : "", i + 1 < argc ? &args[i + 1] : &undefined, JS_PROP_ALL);
-    }
-    ContextStack_Pop();
-}
 
 WL_BUILTIN(F_JS_NewProperty) {
     ZQObjectBase* accessor = ZQObjectBase_Create(2, OBJECT_DEFAULT_KIND_UNSET, false);
@@ -278,6 +206,77 @@ const BuiltinRow kRuntimeRows[] = {
 };
 
 }  // namespace
+
+WL_BUILTIN(F_JS_NewObject) {
+    ZQObjectBase* object = JS_NewPlainObject();
+    JS_SetObject(result, object);
+    ScriptValue undefined;
+    ScriptValue_SetUndefined(&undefined);
+    ContextStack_Push(object);
+    for (int32_t i = 0; i < argc; i += 2) {
+        const char* name = ScriptValue_GetText(&args[i]);
+        // An odd count leaves the last name without a value: it is defined as undefined.
+        object->DefineValue(name ? name : "", i + 1 < argc ? &args[i + 1] : &undefined, JS_PROP_ALL);
+    }
+    ContextStack_Pop();
+}
+
+WL_BUILTIN(F_JS_New) {
+    const ScriptValue* c = argc > 0 ? &args[0] : nullptr;
+    if (c && c->Kind() == VALUE_OBJECT && c->obj) {
+        if (!JS_Object_IsFunction(c->obj)) return JS_ThrowTypeError("Trying to construct something that isn't a function");
+        auto* f = static_cast<CScriptRef*>(c->obj);
+        if (!f->construct) return JS_ThrowTypeError("Trying to construct something that does not have a constructor");
+        ContextStack_Push(f);
+        f->construct(result, f, AsObject(other), argc - 1, args + 1);
+        ContextStack_Pop();
+        return;
+    }
+    if (!c || c->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+    JS_ThrowTypeError("Trying to construct something which isn't an object");
+}
+
+WL_BUILTIN(F_JS_TypeOf) {
+    const char* name = "[[unknown]]";
+    switch (argc > 0 ? args[0].Kind() : VALUE_UNDEFINED) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64: name = "number"; break;
+        case VALUE_STRING: name = "string"; break;
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET: name = "undefined"; break;
+        case VALUE_OBJECT: name = JS_Object_IsFunction(args[0].obj) ? "function" : "object"; break;
+        case VALUE_NULL: name = "object"; break;
+        case VALUE_BOOL: name = "boolean"; break;
+        default: break;
+    }
+    ScriptValue_SetString(result, name);
+}
+
+WL_BUILTIN(F_JS_InstanceOf) {
+    const ScriptValue* f = argc > 0 ? &args[0] : nullptr;
+    const ScriptValue* v = argc > 1 ? &args[1] : nullptr;
+    if (!v || v->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("lhs of instanceof does not exist");
+    if (!f || f->Kind() == VALUE_UNSET) return JS_ThrowReferenceError("rhs of instanceof does not exist");
+    ScriptValue_SetBool(result, false);
+    if (f->Kind() != VALUE_OBJECT || !f->obj) {
+        return JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
+    }
+    if (!JS_Object_IsFunction(f->obj)) {
+        return JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
+    }
+    auto* function = static_cast<CScriptRef*>(f->obj);
+    if (!function->hasInstance) {
+        return JS_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
+    }
+    const int32_t answer = function->hasInstance(function, v);
+    if (answer == 2) return JS_ThrowTypeError("Left-hand side of instanceof is not an object");
+    ScriptValue_SetBool(result, answer == 1);
+}
+
+WL_BUILTIN(F_JS_ScriptRef) {
+    if (argc > 0) JS_MakeScriptFunction(result, ScriptValue_AsInt32(&args[0]));
+}
 
 void F_JS_NewTSLArray(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     ScriptValue_Free(result);

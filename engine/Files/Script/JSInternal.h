@@ -12,8 +12,8 @@ struct ScriptValue;
 
 void InitScriptRuntimeFunctions();
 
-// "@@NewTSLArray@@": a new script array holding copies of the arguments.
-void F_JS_NewTSLArray(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+// The entries game code calls directly (F_JS_NewTSLArray, F_JS_NewObject, F_JS_New,
+// F_JS_TypeOf, F_JS_InstanceOf, F_JS_ScriptRef) are declared in ObjectRuntime.h.
 
 // Open for-in walks (the iterator values hand out their numbers).
 int32_t JS_ForInOpenCount();

@@ -97,7 +97,7 @@ void CollectRuntimeRoots(GCRootList* roots, void*) {
 }
 
 ZQObjectBase* NewPrototype(ZQObjectBase* prototype, const char* className) {
-    ZQObjectBase* o = ZQObjectBase_Create(0, OBJECT_DEFAULT_KIND_UNSET, false);
+    ZQObjectBase* o = ZQObjectBase_Create(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET, false);
     o->prototype = prototype;
     o->className = className;
     // Prototypes live as long as the runtime: the oldest generation.
@@ -130,8 +130,10 @@ bool JS_Runtime_IsOn() { return g_runtimeOn; }
 
 // ---- Objects --------------------------------------------------------------------------------
 
+uint32_t JS_ObjectSlotCount() { return g_InstanceSlotCount > 0 ? static_cast<uint32_t>(g_InstanceSlotCount) : 1; }
+
 ZQObjectBase* JS_NewPlainObject() {
-    ZQObjectBase* o = ZQObjectBase_Create(0, OBJECT_DEFAULT_KIND_UNSET, false);
+    ZQObjectBase* o = ZQObjectBase_Create(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET, false);
     o->prototype = g_JSObjectPrototype;
     o->className = "Object";
     o->flags |= OBJECT_FLAG_EXTENSIBLE;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "engine/Files/Code/Object/ObjectRuntime.h"
+
 class ZQObjectBase;
 struct ScriptValue;
 
@@ -42,6 +44,9 @@ void JS_Runtime_Stop();
 bool JS_Runtime_IsOn();
 
 // ---- Objects --------------------------------------------------------------------------------
+// The slot count objects of the runtime are made with: the instance slot count (at least 1), so
+// compiled code reaches their members by slot as it reaches an instance's.
+uint32_t JS_ObjectSlotCount();
 // A plain object: prototype Object.prototype, extensible, class "Object", the ordinary hooks.
 ZQObjectBase* JS_NewPlainObject();
 // Writes an object value into a result that holds nothing to release.
@@ -73,7 +78,7 @@ int32_t JS_DefineOwnPropertyByValue(ZQObjectBase* object, const ScriptValue* nam
                                     bool throwOnFail);
 int32_t JS_Object_DefineOwnProperty(ZQObjectBase* object, const char* name, ScriptValue* descriptor,
                                     bool throwOnFail);
-int32_t JS_Object_Put(ZQObjectBase* object, ScriptValue* value, const char* name, bool throwOnFail);
+// JS_Object_Put is declared in ObjectRuntime.h.
 // [[Delete]] through the first delete hook along the chain.
 void JS_Delete(ZQObjectBase* object, bool* result, const char* name, bool strict);
 void JS_Object_Delete(ZQObjectBase* object, bool* result, const char* name, bool strict);
@@ -96,9 +101,7 @@ bool JS_IsUnset(const ScriptValue* value);
 bool JS_SameValue(const ScriptValue* a, const ScriptValue* b);
 
 // ---- Accessors and descriptors --------------------------------------------------------------
-// JS_Object_GetProperty, then an accessor is resolved by calling its getter (undefined without
-// one). The result is a copy the caller releases. Status of the getter's call: 0 done, 2 thrown.
-int32_t JS_GetWithAccessor(ZQObjectBase* object, ScriptValue* result, const char* name);
+// JS_GetWithAccessor is declared in ObjectRuntime.h.
 // A descriptor object of a member value, or undefined for an absent one.
 void JS_FromPropertyDescriptor(ScriptValue* result, const ScriptValue* member);
 // 0 done (result: a member value carrying the flags, owned by the caller), 1 invalid.

@@ -28,7 +28,6 @@ inline void FinishPayload(ScriptValue* dest) {
             dest->flags &= ~static_cast<uint32_t>(VALUE_FLAG_OWNED);
             break;
         case VALUE_OBJECT:
-        case VALUE_ACCESSOR:  // a getter or setter: a function object like any other
             if (dest->obj) GC_WriteBarrier(ContextStack_Top(), dest->obj);
             break;
         case VALUE_INT32:
