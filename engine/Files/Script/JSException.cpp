@@ -90,7 +90,6 @@ ZQObjectBase* JS_ErrorPrototype(const char* className) {
             ZQObjectBase* p = ZQObjectBase_Create(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET, false);
             p->prototype = base;
             p->className = "Error";
-            p->generation = 3;
             g_errorPrototypes[i] = p;
             if (!g_rootsAdded) GC_AddRootProvider(CollectExceptionRoots, nullptr);
             g_rootsAdded = true;

@@ -100,8 +100,6 @@ ZQObjectBase* NewPrototype(ZQObjectBase* prototype, const char* className) {
     ZQObjectBase* o = ZQObjectBase_Create(JS_ObjectSlotCount(), OBJECT_DEFAULT_KIND_UNSET, false);
     o->prototype = prototype;
     o->className = className;
-    // Prototypes live as long as the runtime: the oldest generation.
-    o->generation = 3;
     return o;
 }
 
