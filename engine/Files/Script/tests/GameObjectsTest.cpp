@@ -58,6 +58,13 @@ TSL_SCRIPT(MakeHealth, amount) {
 }  // namespace tsl::game
 // ---- end of example ----
 
+namespace tsl::game {
+
+// function ConstructNumber() { return new 5(); }
+TSL_SCRIPT(ConstructNumber) { return New(Value(5)); }
+
+}  // namespace tsl::game
+
 namespace {
 
 std::vector<std::string> g_errors;
@@ -139,6 +146,13 @@ TEST_F(GameObjects, RuntimeErrorsArriveAsScriptExceptions) {
     EXPECT_EQ(message, "Trying to construct something which isn't an object");
     EXPECT_FALSE(g_JSException.pending);
     EXPECT_EQ(g_JSException.catchers, 0);
+}
+
+TEST_F(GameObjects, ARuntimeErrorNothingCatchesReachesTheErrorReport) {
+    Call(tsl::game::ConstructNumber, tsl::Value());
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0].rfind("Unable to find a handler for exception ", 0), 0u) << g_errors[0];
+    EXPECT_FALSE(g_JSException.pending);
 }
 
 }  // namespace

@@ -652,4 +652,16 @@ TEST_F(ObjectRuntime, ObjectsReachableFromTheGlobalsSurviveACollection) {
     EXPECT_TRUE(GC_FullCollect(lost));
 }
 
+TEST_F(Internals, AnOpenForInWalkKeepsItsObject) {
+    Val a("a"), one(1.0);
+    Val object = Run("@@NewObject@@", {&a, &one});
+    ZQObjectBase* walked = object.v.obj;
+    Val walk = Run("@@ForInIterator@@", {&object});
+    ScriptValue_Free(&object.v);
+    ScriptValue_InitUnset(&object.v);
+    EXPECT_FALSE(GC_FullCollect(walked));
+    Run("@@ForInIteratorDelete@@", {&walk});
+    EXPECT_TRUE(GC_FullCollect(walked));
+}
+
 }  // namespace
