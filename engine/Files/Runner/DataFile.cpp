@@ -328,7 +328,11 @@ bool DataFile_ReadHeader(CChunkReader& r) {
     if (!ReadHeader(r)) return false;
     g_GameHeader.loaded = true;
     // The header switches the object runtime on: its prototypes exist before any chunk is read.
-    if (g_GameHeader.flags & HEADER_FLAG_OBJECT_RUNTIME) JS_Runtime_Start();
+    if (g_GameHeader.flags & HEADER_FLAG_OBJECT_RUNTIME) {
+        JS_Runtime_Start();
+    } else {
+        JS_Runtime_Stop();
+    }
     return true;
 }
 

@@ -292,6 +292,17 @@ void F_JS_NewTSLArray(ScriptValue* result, CInstance*, CInstance*, int32_t argc,
 
 void InitScriptRuntimeFunctions() { Builtin_RegisterRows(kRuntimeRows); }
 
+void JS_ForInCloseAll() {
+    for (int32_t i = 0; i < g_walks.count; ++i) {
+        if (!g_walks.walks[i]) continue;
+        PropertyIterator_Release(g_walks.walks[i]);
+        MemoryManager_Free(g_walks.walks[i]);
+    }
+    if (g_walks.count > 0) GC_RemoveRootProvider(CollectWalkRoots, nullptr);
+    MemoryManager_Free(g_walks.walks);
+    g_walks = WalkTable{nullptr, 0, 0};
+}
+
 int32_t JS_ForInOpenCount() {
     int32_t open = 0;
     for (int32_t i = 0; i < g_walks.count; ++i) open += g_walks.walks[i] ? 1 : 0;

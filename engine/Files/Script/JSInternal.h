@@ -15,5 +15,7 @@ void InitScriptRuntimeFunctions();
 // The entries game code calls directly (F_JS_NewTSLArray, F_JS_NewObject, F_JS_New,
 // F_JS_TypeOf, F_JS_InstanceOf, F_JS_ScriptRef) are declared in ObjectRuntime.h.
 
-// Open for-in walks (the iterator values hand out their numbers).
+// Open for-in walks (the iterator values hand out their numbers), and closing every one of
+// them when the runtime stops.
 int32_t JS_ForInOpenCount();
+void JS_ForInCloseAll();

@@ -16,6 +16,7 @@
 #include "engine/Files/Script/JSArray.h"
 #include "engine/Files/Script/JSException.h"
 #include "engine/Files/Script/JSFunction.h"
+#include "engine/Files/Script/JSInternal.h"
 #include "engine/Platform/MemoryManager.h"
 
 ZQObjectBase* g_JSObjectPrototype = nullptr;
@@ -118,6 +119,7 @@ void JS_Runtime_Start() {
 
 void JS_Runtime_Stop() {
     JS_ResetExceptions();
+    JS_ForInCloseAll();
     GC_RemoveRootProvider(CollectRuntimeRoots, nullptr);
     // The objects themselves go with the collector's exit or its next collection.
     g_JSObjectPrototype = g_JSFunctionPrototype = g_JSArrayPrototype = nullptr;

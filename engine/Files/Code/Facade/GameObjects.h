@@ -35,7 +35,8 @@ Value Struct(A&&... a);
 // A script as a function value (a method when stored in a struct).
 Value Method(const Script& script);
 
-// A member of a struct: read, written, or called as a method with the struct as self.
+// A member of a struct: read, written, or called as a method with the struct as self. It
+// refers to the struct value it was made from, so it lives within one statement.
 class Member {
 public:
     Member(const Value& object, const char* name) : m_object(object), m_name(name) {}
