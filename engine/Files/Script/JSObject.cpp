@@ -261,6 +261,15 @@ int32_t JS_Object_DefineOwnProperty(ZQObjectBase* object, const char* name, Scri
 }
 
 int32_t JS_Object_Put(ZQObjectBase* object, ScriptValue* value, const char* name, bool throwOnFail) {
+    // The common case in one look-up: an own writable data member of an ordinary object,
+    // which the steps below would overwrite keeping its flags.
+    if (FindGetHook(object) == JS_Object_GetOwnProperty && FindDefineHook(object) == JS_Object_DefineOwnProperty) {
+        ScriptValue* cell = JS_FindMember(object, name);
+        if (cell && (cell->flags & JS_PROP_WRITABLE) && !IsAbsentOrUndefined(cell) && !JS_IsAccessor(cell)) {
+            StoreCell(object, cell, value, cell->flags);
+            return JS_DONE;
+        }
+    }
     if (!JS_Object_CanPut(object, name)) {
         if (!throwOnFail) return JS_REJECTED;
         JS_ThrowTypeError("NoMessage");
