@@ -224,6 +224,54 @@ TEST_F(ObjectRuntime, DescriptorsRoundTripAndRejectMixedKinds) {
     EXPECT_EQ(JS_ToPropertyDescriptor(&invalid, &number.v), 1);
 }
 
+TEST_F(ObjectRuntime, SameValueAndCallableTables) {
+    ScriptValue nan, zero, one, intOne, t, t2, u, z, text, text2, object, other, array;
+    ScriptValue_SetReal(&nan, NAN);
+    ScriptValue_SetReal(&zero, 0);
+    ScriptValue_SetReal(&one, 1);
+    ScriptValue_SetInt32(&intOne, 1);
+    ScriptValue_SetBool(&t, true);
+    ScriptValue_SetBool(&t2, true);
+    ScriptValue_SetUndefined(&u);
+    z.i64 = 0;
+    z.flags = 0;
+    z.kind = VALUE_NULL;
+    Val a("abc"), b("abc");
+    text = a.v;
+    text2 = b.v;
+    Val o1(JS_NewPlainObject()), o2(JS_NewPlainObject());
+    object = o1.v;
+    other = o2.v;
+    const struct {
+        const ScriptValue* a;
+        const ScriptValue* b;
+        bool same;
+    } cases[] = {
+        {&nan, &nan, false}, {&zero, &zero, true}, {&one, &intOne, false}, {&t, &t2, false},
+        {&u, &u, true},      {&z, &z, true},       {&u, &z, false},        {&text, &text2, true},
+        {&object, &object, true}, {&object, &other, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(JS_SameValue(c.a, c.b), c.same) << Number(c.a) << " " << Number(c.b);
+
+    // Two equal bools are never the same value: a fixed read-only bool cannot be redefined.
+    ZQObjectBase* o = o1.v.obj;
+    o->DefineValue("flag", &t, 0);
+    ScriptValue again = t2;
+    EXPECT_EQ(JS_DefineOwnProperty(o, "flag", &again, false), JS_REJECTED);
+
+    Val fn(JS_NewFunctionObject(JS_EmptyFunction, 0));
+    EXPECT_TRUE(JS_IsCallable(&fn.v));
+    EXPECT_FALSE(JS_IsCallable(&object));
+    EXPECT_FALSE(JS_IsCallable(&u));
+    EXPECT_TRUE(g_errors.empty());
+    ScriptValue_InitUnset(&array);
+    ScriptValue_SetReal(ScriptValue_IndexForWrite(&array, 0), 1);
+    EXPECT_FALSE(JS_IsCallable(&array));
+    ASSERT_EQ(g_errors.size(), 1u);
+    EXPECT_EQ(g_errors[0], "unhandled type for JS_IsCallable 2");
+    ScriptValue_Free(&array);
+}
+
 // ---- Put, CanPut, Delete ------------------------------------------------------------------
 
 void CountingSetter(ScriptValue*, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
