@@ -22,16 +22,6 @@ struct JSExceptionState {
 };
 extern JSExceptionState g_JSException;
 
-// Opened around game-code calls into the runtime (JS_OpenCatchScope), so that a throw inside
-// reaches the caller.
-class JSCatchScope {
-public:
-    JSCatchScope() { JS_OpenCatchScope(); }
-    ~JSCatchScope() { JS_CloseCatchScope(); }
-    JSCatchScope(const JSCatchScope&) = delete;
-    JSCatchScope& operator=(const JSCatchScope&) = delete;
-};
-
 // True while an exception is being delivered to a handler.
 inline bool JS_Unwinding() { return g_JSException.unwinding; }
 // JS_TakeException (the pending value moved out, both flags cleared) is declared in

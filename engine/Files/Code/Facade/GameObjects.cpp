@@ -33,20 +33,12 @@ private:
     int32_t m_count;
 };
 
-// Game code is the handler of what the runtime throws while the scope is open.
-struct CatchScope {
-    CatchScope() { JS_OpenCatchScope(); }
-    ~CatchScope() { JS_CloseCatchScope(); }
-    CatchScope(const CatchScope&) = delete;
-    CatchScope& operator=(const CatchScope&) = delete;
-};
-
 // Runs one call into the runtime as game code: a throw inside comes back as the script's own.
 template <class F>
 Value Catching(F call) {
     Value result;
     {
-        CatchScope scope;
+        JSCatchScope scope;
         call(result.Raw());
     }
     Value thrown;

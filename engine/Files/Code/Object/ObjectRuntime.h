@@ -53,5 +53,13 @@ void F_JS_ScriptRef(ScriptValue* result, CInstance* self, CInstance* other, int3
 void JS_OpenCatchScope();
 void JS_CloseCatchScope();
 bool JS_TakeException(ScriptValue* out);
+
+class JSCatchScope {
+public:
+    JSCatchScope() { JS_OpenCatchScope(); }
+    ~JSCatchScope() { JS_CloseCatchScope(); }
+    JSCatchScope(const JSCatchScope&) = delete;
+    JSCatchScope& operator=(const JSCatchScope&) = delete;
+};
 // Throws a new TypeError object with the message.
 void JS_ThrowTypeError(const char* message);
