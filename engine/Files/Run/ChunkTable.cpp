@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/Graphics/View/Camera.h"
 #include "engine/Files/Graphics/Room/RoomDraw.h"
@@ -13,6 +12,7 @@
 #include "engine/Files/Runner/ChunkReader.h"
 #include "engine/Files/Runner/DataFileChunks.h"
 #include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Script/Script.h"
 #include "engine/Files/Sprite/Sprite.h"
 
 namespace {
@@ -22,6 +22,12 @@ bool ReadOptions(CChunkReader& r) {
     const OptnResult read = EngineOptions_ReadOPTN(p.Data(), p.Size(), r.Image(), r.Size(),
                                                    g_GameHeader.formatVersion, g_GameHeader.version2);
     return read != OPTN_DAMAGED || r.Damaged("options outside the chunk or the file");
+}
+
+bool ReadScripts(CChunkReader& r) {
+    const CChunkRecord p = r.Payload();
+    const char* damage = nullptr;
+    return Script_Load(p.Data(), p.Size(), r.Image(), r.Size(), &damage) || r.Damaged(damage);
 }
 
 constexpr bool kKeep = true;
@@ -40,7 +46,7 @@ constexpr ChunkKind kChunks[] = {
     {"SPRT", nullptr,                Sprite_LoadChunk,            nullptr,                  kKeep},
     {"BGND", nullptr,                nullptr,                     nullptr,                  kKeep},
     {"PATH", nullptr,                nullptr,                     nullptr,                  kKeep},
-    {"SCPT", nullptr,                nullptr,                     Script_Reset,             kKeep},
+    {"SCPT", nullptr,                ReadScripts,                 Script_Free,              false},
     {"GLOB", nullptr,                DataFile_ReadGlobalScripts,  nullptr,                  false},
     {"TSEN", nullptr,                DataFile_ReadGameEndScripts, nullptr,                  false},
     {"SHDR", nullptr,                nullptr,                     nullptr,                  kKeep},
@@ -89,7 +95,8 @@ void ChunkTable_ResetReaders() {
 void ChunkTable_ReleaseReaders() {
     // The room table points into the image.
     Room_FreeAll();
-    // So do the sprites, the texture pages, groups and embedded images.
+    // So do the scripts' names, the sprites, the texture pages, groups and embedded images.
+    Script_Free();
     Sprite_Shutdown();
     TextureTable_ResetChunks();
 }

@@ -13,10 +13,17 @@
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Script/JSInternal.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Timeline/Timeline.h"
 
 namespace {
+
+// The platform family: its input functions, then the object runtime's internal functions.
+void InitPlatformFunctions() {
+    IO_RegisterPlatformInputFunctions();
+    InitScriptRuntimeFunctions();
+}
 
 // Every built-in family, in the order that fixes every built-in's registry index. A family
 // plugs in by listing its built-ins in a table (BuiltinFamily.h), declaring its
@@ -44,7 +51,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {nullptr, InitVertexFormatFunctions},
     {nullptr, nullptr},         // InitSteamFunctions
     {nullptr, nullptr},         // InitPushFunctions
-    {"Quorrin..", IO_RegisterPlatformInputFunctions},  // InitPlatformFunctions
+    {"Quorrin..", InitPlatformFunctions},
     {nullptr, nullptr},         // InitLiveTileFunctions
     {nullptr, nullptr},         // InitLayerFunctions
 };

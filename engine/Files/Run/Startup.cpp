@@ -39,6 +39,7 @@
 #include "engine/Host/System/HostProcess.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Script/JSObject.h"
 #include "engine/Files/Script/Script.h"
 #include "engine/Files/Sound/SoundTick.h"
 #include "engine/Files/Support/DataStructures/DsTables.h"
@@ -399,6 +400,7 @@ void Startup_Finish() {
 }
 
 void FinaliseSubsystems() {
+    JS_Runtime_Stop();
     GC_Shutdown();
     GC_Reset();
     Code_Constant_Clear();

@@ -16,6 +16,7 @@
 #include "engine/Files/Runner/ChunkTable.h"
 #include "engine/Files/Runner/DataFileChunks.h"
 #include "engine/Files/Runner/GameHeader.h"
+#include "engine/Files/Script/JSObject.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -326,6 +327,12 @@ bool DataFile_ReadHeader(CChunkReader& r) {
     if (std::strcmp(r.TagText(), "GEN8") != 0) g_LoadedFile.formatGeneration = 700;
     if (!ReadHeader(r)) return false;
     g_GameHeader.loaded = true;
+    // The header switches the object runtime on: its prototypes exist before any chunk is read.
+    if (g_GameHeader.flags & HEADER_FLAG_OBJECT_RUNTIME) {
+        JS_Runtime_Start();
+    } else {
+        JS_Runtime_Stop();
+    }
     return true;
 }
 

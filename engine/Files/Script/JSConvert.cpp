@@ -87,10 +87,7 @@ double Modulo2To32(double n) {
 // the object model runs for an accessor member (0 done, 2 an exception is pending). Until the
 // object model resolves accessors, the member's cell is copied as it is.
 int ReadMember(ZQObjectBase* object, ScriptValue* result, const char* name) {
-    ScriptValue cell;
-    JS_Object_GetProperty(object, &cell, name);
-    ScriptValue_Copy(result, &cell);
-    return JS_CONVERT_DONE;
+    return JS_GetWithAccessor(object, result, name);
 }
 
 bool NumberFirst(const ZQObjectBase* object, int hint) {

@@ -69,6 +69,8 @@ CCode::~CCode() {
     ScriptValue_Free(&constantValue);
 }
 
+const ScriptTableEntry* Code_BoundBody(int32_t index) { return BoundBody(index); }
+
 void Code_BindBodies(const ScriptTableEntry* const* bodies, int32_t count) {
     g_bodies = count > 0 ? bodies : nullptr;
     g_bodyCount = g_bodies ? count : 0;

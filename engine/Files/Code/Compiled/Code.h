@@ -62,6 +62,8 @@ extern bool g_CodeExecutionEnabled;
 // record made before (objects and rooms come before the code in a data file), run that body.
 // The table is kept, not copied; null and 0 unbind.
 void Code_BindBodies(const ScriptTableEntry* const* bodies, int32_t count);
+// The body bound to a code index; null outside the bound table.
+const ScriptTableEntry* Code_BoundBody(int32_t index);
 
 // Appends a record for code index (a null entry for -1) and returns its table position. The
 // first call sizes the table to the game's code count; with no code at all nothing is added

@@ -376,6 +376,8 @@ GameLinkRecord* RegisterGame(const uint8_t* embeddedImage = nullptr, size_t embe
 
 }  // namespace tsl
 
+#include "engine/Files/Code/Facade/GameObjects.h"  // structs, members, new: the object runtime
+
 // Defines the script Name with its named parameters (up to 16; argument[n] reaches any
 // argument). The body sees self, other, argument and the parameters, and returns a Value
 // (none when the script returns nothing).

@@ -9,6 +9,12 @@
 
 class CScript;
 
+// The object runtime's hooks of a function object: new calls construct with self = the
+// function; instanceof asks hasInstance (1 an instance, 0 not, 2 no prototype object).
+using ConstructHook = void (*)(ScriptValue* result, ZQObjectBase* function, ZQObjectBase* other, int32_t argc,
+                               ScriptValue* args);
+using HasInstanceHook = int32_t (*)(ZQObjectBase* function, const ScriptValue* value);
+
 class CScriptRef : public ZQObjectBase {
 public:
     // Registered in the object table; objectKind 3.
@@ -20,4 +26,6 @@ public:
     ScriptValue boundSelf;                    // becomes the owner of a call's locals when an object
     ScriptValue boundThis;                    // self of a call when an object
     int32_t reserved[3] = {0, 0, 0};
+    ConstructHook construct = nullptr;
+    HasInstanceHook hasInstance = nullptr;
 };

@@ -27,11 +27,12 @@ constexpr int32_t SLOT_MAP_INITIAL_CAPACITY = 8;
 
 class ZQObjectBase;
 
-// Hooks of the struct and method runtime, which installs and calls them.
+// Hooks of the object runtime (engine/Files/Script), which installs and calls them. A define
+// answers 1 done, 0 rejected, 2 rejected with an exception thrown.
 using GetOwnPropertyHook = void (*)(ZQObjectBase* object, ScriptValue* out, const char* name);
 using DeletePropertyHook = void (*)(ZQObjectBase* object, bool* out, const char* name, bool strict);
-using DefineOwnPropertyHook = bool (*)(ZQObjectBase* object, const char* name, ScriptValue* value,
-                                       bool throwOnFail);
+using DefineOwnPropertyHook = int32_t (*)(ZQObjectBase* object, const char* name, ScriptValue* descriptor,
+                                          bool throwOnFail);
 
 class CInstanceBase {
 public:

@@ -292,7 +292,6 @@ class JSConvertObjects : public JSConvert {
 protected:
     void SetUp() override {
         JSConvert::SetUp();
-        if (!scripttest::MembersAreReadable()) GTEST_SKIP() << "member reads come with the object model";
     }
     scripttest::Structs structs_;
 };

@@ -167,7 +167,6 @@ class JSEqualityObjects : public JSEquality {
 protected:
     void SetUp() override {
         JSEquality::SetUp();
-        if (!scripttest::MembersAreReadable()) GTEST_SKIP() << "member reads come with the object model";
         scripttest::Calls() = 0;
     }
     scripttest::Structs structs_;

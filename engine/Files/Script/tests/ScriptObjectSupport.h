@@ -65,13 +65,4 @@ private:
     std::vector<ZQObjectBase*> made_;
 };
 
-// Whether the object runtime reads members yet; the tests of valueOf and toString wait for it.
-inline bool MembersAreReadable() {
-    Structs structs;
-    ZQObjectBase* o = structs.WithMethods(ReturnsSeven, nullptr);
-    ScriptValue member;
-    JS_Object_GetProperty(o, &member, "valueOf");
-    return member.Kind() == VALUE_OBJECT;
-}
-
 }  // namespace scripttest
