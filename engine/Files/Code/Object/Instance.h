@@ -198,6 +198,8 @@ extern bool g_DeactivatedInstancesChanged;
 void Instance_DeleteAll();
 
 // Instance id -> CInstance; the world runtime inserts and deletes as instances come and go.
+// Walks visit it in 512 buckets (id AND 511), whatever its size; a room's layers take in
+// instances in that order.
 extern ChainedHash<CInstance> g_InstanceIdMap;
 constexpr int32_t INSTANCE_ID_MAP_BUCKETS = 512;
 
