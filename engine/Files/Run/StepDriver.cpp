@@ -23,6 +23,8 @@
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Timeline/TimelineStep.h"
 
+#include <cassert>
+
 int64_t g_StepStartTime = 0;
 int64_t g_StepDelta = 0;
 int32_t g_StepCounter = 0;
@@ -104,21 +106,66 @@ void Instance_AdvanceImage(CInstance* instance) {
     PerformEvent_Instance(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
 }
 
-bool HandleInstanceMovement(bool) {
+namespace {
+
+// A path's end raises an event whose handler may change instances the walk has not reached:
+// then the walk keeps the list's order.
+bool AnyMovingOnPath() {
+    for (int32_t i = 0; i < g_MovingInstances.count; ++i) {
+        const PathTimelineState* path = g_MovingInstances.items[i]->pathTimeline;
+        if (path && path->path_index >= 0) return true;
+    }
+    return false;
+}
+
+void MoveInListOrder(uint64_t snapshot) {
+    for (CInstance* inst = CurrentRoom->active.first; inst;) {
+        CInstance* next = inst->roomNext;
+        if (!(inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) {
+            inst->ApplyFrictionGravity();
+            if (inst->AdvancePath() && inst->creationSerial <= snapshot) {
+                PerformEvent_Instance(inst, inst, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+            }
+            inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+        }
+        inst = next;
+    }
+}
+
+// No event runs, so each instance moves on its own and the order cannot be seen: only the
+// moving ones are visited, and those found idle or out of the room's active list leave.
+void MoveMovingInstances() {
+    const RoomInstanceList* active = &CurrentRoom->active;
+#ifndef NDEBUG
+    for (const CInstance* inst = active->first; inst; inst = inst->roomNext) {
+        assert((inst->movingIndex >= 0 || !Instance_HasMotion(inst)) && "motion written without Instance_NoteMotion");
+    }
+#endif
+    InstanceSet& set = g_MovingInstances;
+    for (int32_t i = 0; i < set.count;) {
+        CInstance* inst = set.items[i];
+        if (inst->roomList != active || !Instance_HasMotion(inst)) {
+            Instance_LeaveMoving(inst);  // the last one moves into place i
+            continue;
+        }
+        ++i;
+        if (inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) continue;
+        inst->ApplyFrictionGravity();
+        inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
+    }
+}
+
+}  // namespace
+
+bool HandleInstanceMovement(bool somePathActive) {
     if (g_ProfilerOn) Profiler::Begin(PROFILER_ENGINE, SECTION_HANDLE_INSTANCE_MOVEMENT);
     ++g_MovementStepCounter;
     const uint64_t snapshot = EventPhase_Begin();
     if (CurrentRoom) {
-        for (CInstance* inst = CurrentRoom->active.first; inst;) {
-            CInstance* next = inst->roomNext;
-            if (!(inst->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED))) {
-                inst->ApplyFrictionGravity();
-                if (inst->AdvancePath() && inst->creationSerial <= snapshot) {
-                    PerformEvent_Instance(inst, inst, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
-                }
-                inst->SetPosition(inst->x + inst->hspeed, inst->y + inst->vspeed);
-            }
-            inst = next;
+        if (somePathActive || AnyMovingOnPath()) {
+            MoveInListOrder(snapshot);
+        } else {
+            MoveMovingInstances();
         }
     }
     if (g_ProfilerOn) Profiler::End();

@@ -87,6 +87,8 @@ public:
     void SetHSpeed(float value);
     void SetVSpeed(float value);
     void SetPosition(float newX, float newY);
+    void SetFriction(float value);
+    void SetGravity(float value);
     void ApplyFrictionGravity();
     // One step along the path; true when an end was reached while moving. No path resources
     // exist yet, so an instance never has a path to follow.
@@ -164,6 +166,7 @@ public:
     int32_t layer = -1;
     int32_t mask_index = -1;
     int16_t mouseState = 2;
+    int32_t movingIndex = -1;  // its place in g_MovingInstances, -1 when not there
     CInstance* roomNext = nullptr;
     CInstance* roomPrev = nullptr;
     RoomInstanceList* roomList = nullptr;  // the room list the instance is linked into, or null
@@ -193,6 +196,24 @@ int32_t Instance_NextId();
 // themselves when they see it.
 extern bool g_ActiveInstancesChanged;
 extern bool g_DeactivatedInstancesChanged;
+
+// The instances the movement phase visits: every instance of the running room's active list
+// that has motion is here, in no particular order. The motion setters (speed, direction,
+// hspeed, vspeed, friction, gravity, the path) and joining a room's active list add an
+// instance; the movement walk drops the ones it finds idle or outside that list. Code that
+// writes a motion field directly must call Instance_NoteMotion after it.
+struct InstanceSet {
+    CInstance** items;  // memory-manager block
+    int32_t count;
+    int32_t capacity;
+};
+extern InstanceSet g_MovingInstances;
+// Whether the movement phase would change the instance: speed, gravity, friction with a speed,
+// a path or a skeleton.
+bool Instance_HasMotion(const CInstance* instance);
+// Adds the instance to g_MovingInstances when it has motion and is not there yet.
+void Instance_NoteMotion(CInstance* instance);
+void Instance_LeaveMoving(CInstance* instance);
 
 // Deletes every instance in the id map (shutdown) and empties the map.
 void Instance_DeleteAll();

@@ -15,6 +15,7 @@ void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
     (instance->roomNext ? instance->roomNext->roomPrev : list->last) = instance;
     (before ? before->roomNext : list->first) = instance;
     instance->listDepth = instance->depth;
+    Instance_NoteMotion(instance);
 }
 
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance) {
@@ -89,6 +90,7 @@ void InstanceList_InsertManyByDepth(RoomInstanceList* list, CInstance* const* in
         (instance->roomPrev ? instance->roomPrev->roomNext : list->first) = instance;
         (at ? at->roomPrev : list->last) = instance;
         instance->listDepth = instance->depth;
+        Instance_NoteMotion(instance);
     }
     MemoryManager_Free(entries);
 }
