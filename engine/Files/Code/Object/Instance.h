@@ -125,13 +125,16 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
+    // The step's walk over the room list reads the fields from here to yprevious: they fill
+    // the two cache lines behind the object base.
     uint32_t worldState = 0;
-    uint64_t creationSerial = 0;
-    CObjectResource* objectResource = nullptr;
-    CPhysicsBody* physicsObject = nullptr;
-    CSkeletonInstance* skeletonInstance = nullptr;
     uint32_t instanceFlags = 0;
+    uint64_t creationSerial = 0;
+    CInstance* roomNext = nullptr;
+    CInstance* roomPrev = nullptr;
+    PathTimelineState* pathTimeline = nullptr;
     int32_t id = 0;
+    float cachedFrameCount = -1.0f;  // the sprite's frame count last seen
     int32_t object_index = 0;
     int32_t sprite_index = -1;
     float image_index = 0.0f;
@@ -159,7 +162,9 @@ public:
     int32_t bbox_right = 0;
     int32_t bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    PathTimelineState* pathTimeline = nullptr;
+    CObjectResource* objectResource = nullptr;
+    CPhysicsBody* physicsObject = nullptr;
+    CSkeletonInstance* skeletonInstance = nullptr;
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
     CObjectResource* previousObject = nullptr;
@@ -167,15 +172,12 @@ public:
     int32_t mask_index = -1;
     int16_t mouseState = 2;
     int32_t movingIndex = -1;  // its place in g_MovingInstances, -1 when not there
-    CInstance* roomNext = nullptr;
-    CInstance* roomPrev = nullptr;
     RoomInstanceList* roomList = nullptr;  // the room list the instance is linked into, or null
     CObjectResource* listedObject = nullptr;  // the object whose lists hold the instance, or null
     ObjectInstanceNode* objectNodes = nullptr;  // its nodes in those lists, chained
     InstanceLink links[3];  // two for the world runtime; links[2] is the WithSet link
     float depth = 0.0f;
     float listDepth = 0.0f;
-    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t collisionStamp = -1;
 };
 
