@@ -134,7 +134,7 @@ public:
     CInstance* roomPrev = nullptr;
     PathTimelineState* pathTimeline = nullptr;
     int32_t id = 0;
-    float cachedFrameCount = -1.0f;  // the sprite's frame count last seen
+    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t object_index = 0;
     int32_t sprite_index = -1;
     float image_index = 0.0f;

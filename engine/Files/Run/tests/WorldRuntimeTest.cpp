@@ -21,6 +21,7 @@
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -57,6 +58,7 @@ TSL_EVENT(oActor, Other, 4) {
     if (g_onRoomStart) g_onRoomStart(self.Instance());
 }
 TSL_EVENT(oActor, Other, 5) { Log("roomend", self.Instance()); }
+TSL_EVENT(oActor, Other, 7) { Log("animend", self.Instance()); }
 TSL_EVENT(oActor, Other, 2) { Log("gamestart", self.Instance()); }
 TSL_EVENT(oActor, Destroy, 0) {
     Log("destroy", self.Instance());
@@ -222,6 +224,32 @@ TEST_F(WorldRuntime, RunTimeInstancesFollowTheLargestPlacedId) {
     Harness_RunFrames(1);
     EXPECT_EQ(Instance_FindById(kLastPlacedId + 2), nullptr);
     EXPECT_EQ(Instance_Create(O_QUIET, 0, 0)->id, kLastPlacedId + 3);
+}
+
+// Images wrap at the sprite's image count and each wrap raises Animation End, in list order.
+TEST_F(WorldRuntime, AnimationEndRunsOnEachWrapInListOrder) {
+    Start();
+    Sprite_Init();
+    const int32_t sprite = Sprite_CreateNew();
+    Sprite_Get(sprite)->frameCount = 4;
+    CInstance* a = Instance_FindById(100001);
+    CInstance* b = Instance_FindById(100002);
+    ASSERT_EQ(a->roomNext, b);
+    for (CInstance* i : {b, a}) {
+        i->SetSpriteIndex(sprite);
+        i->image_index = 0;
+        i->image_speed = 1;
+    }
+    b->image_speed = 2;
+    Take();
+    Harness_RunFrames(4);
+    Log_ ends;
+    for (const std::string& line : Take()) {
+        if (line.rfind("animend", 0) == 0) ends.push_back(line);
+    }
+    EXPECT_EQ(ends, (Log_{"animend:100002", "animend:100001", "animend:100002"}));
+    EXPECT_FLOAT_EQ(a->image_index, 0.0f);
+    Sprite_Init();
 }
 
 TEST_F(WorldRuntime, CreatingANonExistingObjectReportsAndMakesNothing) {
