@@ -135,6 +135,8 @@ void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) 
     record = source->record;
     dataBase = source->dataBase;
     Room_CopyLayers(this, source);
+    g_InstanceIdMap.Reserve(g_InstanceIdMap.Count() + source->instanceRecords.count + source->active.count +
+                            source->deactivated.count);
 
     if (buildFromRecords && source->instanceRecords.count > 0) {
         MemoryManager_Free(createdIds);

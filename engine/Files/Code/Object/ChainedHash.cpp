@@ -19,6 +19,12 @@ void SlotAppend(ChainedHashNode** slot, ChainedHashNode* node) {
 
 }  // namespace
 
+// A block of nodes: this header, then the nodes.
+struct ChainedHashNodeBlock {
+    ChainedHashNodeBlock* next;
+    int32_t count;
+};
+
 void ChainedHashBase::Release() {
     Clear();
     MemoryManager_Free(buckets);
@@ -26,6 +32,12 @@ void ChainedHashBase::Release() {
     buckets = nullptr;
     m_slots = nullptr;
     mask = m_slotMask = 0;
+    while (auto* block = static_cast<ChainedHashNodeBlock*>(m_nodeBlocks)) {
+        m_nodeBlocks = block->next;
+        MemoryManager_Free(block);
+    }
+    m_freeNodes = nullptr;
+    m_nextBlockNodes = 16;
 }
 
 void ChainedHashBase::Allocate() {
@@ -37,10 +49,8 @@ void ChainedHashBase::Allocate() {
     m_slotMask = mask;
 }
 
-// Twice the slots, refilled bucket by bucket so that equal keys keep their order.
-void ChainedHashBase::GrowSlots() {
-    if (m_slotMask >= (1u << 30)) return;
-    const uint32_t slotCount = (m_slotMask + 1) * 2;
+// A new slot table, refilled bucket by bucket so that equal keys keep their order.
+void ChainedHashBase::Resize(uint32_t slotCount) {
     MemoryManager_Free(m_slots);
     m_slots = static_cast<ChainedHashNode**>(Alloc(sizeof(ChainedHashNode*) * slotCount, true));
     m_slotMask = slotCount - 1;
@@ -49,10 +59,38 @@ void ChainedHashBase::GrowSlots() {
     }
 }
 
+void ChainedHashBase::Reserve(int32_t count) {
+    if (!buckets) Allocate();
+    uint32_t slots = m_slotMask + 1;
+    while (slots < static_cast<uint32_t>(count) && slots < (1u << 30)) slots <<= 1;
+    if (slots != m_slotMask + 1) Resize(slots);
+}
+
+// Blocks double in size up to a few thousand nodes: small maps stay small.
+ChainedHashNode* ChainedHashBase::TakeNode() {
+    if (!m_freeNodes) {
+        const int32_t n = m_nextBlockNodes;
+        if (m_nextBlockNodes < 4096) m_nextBlockNodes *= 2;
+        const size_t bytes = sizeof(ChainedHashNodeBlock) + sizeof(ChainedHashNode) * static_cast<size_t>(n);
+        auto* block = static_cast<ChainedHashNodeBlock*>(Alloc(bytes, false));
+        block->next = static_cast<ChainedHashNodeBlock*>(m_nodeBlocks);
+        block->count = n;
+        m_nodeBlocks = block;
+        auto* nodes = reinterpret_cast<ChainedHashNode*>(block + 1);
+        for (int32_t i = n - 1; i >= 0; --i) {
+            nodes[i].slotNext = m_freeNodes;
+            m_freeNodes = &nodes[i];
+        }
+    }
+    ChainedHashNode* node = m_freeNodes;
+    m_freeNodes = node->slotNext;
+    return node;
+}
+
 void ChainedHashBase::Insert(int32_t key, void* value) {
     if (!buckets) Allocate();
-    if (static_cast<uint32_t>(m_count) > m_slotMask) GrowSlots();
-    auto* node = static_cast<ChainedHashNode*>(Alloc(sizeof(ChainedHashNode), false));
+    if (static_cast<uint32_t>(m_count) > m_slotMask && m_slotMask < (1u << 30)) Resize((m_slotMask + 1) * 2);
+    ChainedHashNode* node = TakeNode();
     node->key = key;
     node->value = value;
     ChainedHashBucket& b = buckets[static_cast<uint32_t>(key) & mask];
@@ -74,7 +112,8 @@ bool ChainedHashBase::DeleteEntry(int32_t key, const void* value) {
         ChainedHashBucket& b = buckets[static_cast<uint32_t>(key) & mask];
         (n->previous ? n->previous->next : b.first) = n->next;
         (n->next ? n->next->previous : b.last) = n->previous;
-        MemoryManager_Free(n);
+        n->slotNext = m_freeNodes;
+        m_freeNodes = n;
         --m_count;
         return true;
     }
@@ -117,7 +156,8 @@ void ChainedHashBase::Clear() {
     for (uint32_t b = 0; b <= mask; ++b) {
         for (ChainedHashNode* n = buckets[b].first; n;) {
             ChainedHashNode* next = n->next;
-            MemoryManager_Free(n);
+            n->slotNext = m_freeNodes;
+            m_freeNodes = n;
             n = next;
         }
         buckets[b] = ChainedHashBucket{};

@@ -48,8 +48,10 @@ public:
     void* IterNextValue(ChainedHashIterator* it) const;
     // Drops every node (the values are left alone).
     void Clear();
-    // Clear, then frees the tables.
+    // Clear, then frees the tables and the nodes.
     void Release();
+    // Room for count nodes in all, so that filling the map does not grow it step by step.
+    void Reserve(int32_t count);
     int32_t Count() const { return m_count; }
 
     ChainedHashBucket* buckets = nullptr;
@@ -57,13 +59,18 @@ public:
 
 private:
     void Allocate();
-    void GrowSlots();
+    void Resize(uint32_t slotCount);
+    ChainedHashNode* TakeNode();
     ChainedHashNode** SlotOf(int32_t key) const { return &m_slots[static_cast<uint32_t>(key) & m_slotMask]; }
 
     int32_t m_bucketCount;
     int32_t m_count = 0;
     ChainedHashNode** m_slots = nullptr;
     uint32_t m_slotMask = 0;
+    // Nodes come from blocks the map keeps until Release; free ones chain through slotNext.
+    ChainedHashNode* m_freeNodes = nullptr;
+    void* m_nodeBlocks = nullptr;
+    int32_t m_nextBlockNodes = 16;
 };
 
 template <class T>
