@@ -688,6 +688,7 @@ TEST_F(Objects, ChainedHashKeepsItsWalkOrderAsItGrows) {
             }
         }
         if (i % 500 == 499) check();
+        if (i == 1000) map.Reserve(6000);  // one jump past the doublings
     }
     EXPECT_FALSE(map.Delete(30000));
     int stranger = 0;
