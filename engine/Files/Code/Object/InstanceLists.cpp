@@ -5,17 +5,26 @@
 
 #include <algorithm>
 
-void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
+namespace {
+
+// Links the instance in after `before` (at the front when null) under its current depth.
+void LinkAfter(RoomInstanceList* list, CInstance* instance, CInstance* before) {
     ++list->count;
     instance->roomList = list;
-    CInstance* before = list->last;
-    while (before && instance->depth < before->listDepth) before = before->roomPrev;
     instance->roomPrev = before;
     instance->roomNext = before ? before->roomNext : list->first;
     (instance->roomNext ? instance->roomNext->roomPrev : list->last) = instance;
     (before ? before->roomNext : list->first) = instance;
     instance->listDepth = instance->depth;
     Instance_NoteMotion(instance);
+}
+
+}  // namespace
+
+void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance) {
+    CInstance* before = list->last;
+    while (before && instance->depth < before->listDepth) before = before->roomPrev;
+    LinkAfter(list, instance, before);
 }
 
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance) {
@@ -83,14 +92,7 @@ void InstanceList_InsertManyByDepth(RoomInstanceList* list, CInstance* const* in
     for (int32_t i = 0; i < count; ++i) {
         CInstance* instance = entries[i].instance;
         while (at && !(instance->depth < at->listDepth)) at = at->roomNext;
-        ++list->count;
-        instance->roomList = list;
-        instance->roomNext = at;
-        instance->roomPrev = at ? at->roomPrev : list->last;
-        (instance->roomPrev ? instance->roomPrev->roomNext : list->first) = instance;
-        (at ? at->roomPrev : list->last) = instance;
-        instance->listDepth = instance->depth;
-        Instance_NoteMotion(instance);
+        LinkAfter(list, instance, at ? at->roomPrev : list->last);
     }
     MemoryManager_Free(entries);
 }
