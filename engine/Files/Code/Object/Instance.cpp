@@ -50,10 +50,6 @@ void Instance_LeaveMoving(CInstance* instance) {
     set.items[at] = last;
     last->movingIndex = at;
     instance->movingIndex = -1;
-    if (set.count == 0) {
-        MemoryManager_Free(set.items);
-        set = InstanceSet{nullptr, 0, 0};
-    }
 }
 
 void Instance_SetLastId(int32_t id) { g_LastInstanceId = id; }
@@ -109,6 +105,11 @@ void Instance_DeleteAll() {
         delete instance;
     }
     g_InstanceIdMap.Clear();
+    // The set keeps its block while anything may still leave it.
+    if (g_MovingInstances.count == 0) {
+        MemoryManager_Free(g_MovingInstances.items);
+        g_MovingInstances = InstanceSet{nullptr, 0, 0};
+    }
 }
 
 CInstance* Instance_FindById(int32_t id) {
