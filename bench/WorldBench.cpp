@@ -2,8 +2,8 @@
 // 100,000 moving instances of 20 objects that each have a Step handler, the rate at which
 // instances are created and destroyed, and what game code pays to reach other instances: a
 // with-block over an object's instances or all of them, and a variable of an object's
-// instances read (the first) and written (every one); starting and ending a room of 10,000 and
-// 100,000 placed instances in the layer runtime.
+// instances read (the first) and written (every one); starting and ending a room of 10,000 to
+// 100,000 placed instances of objects at five depths, in the layer runtime.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
