@@ -2,9 +2,11 @@
 // 100,000 moving instances of 20 objects that each have a Step handler, the rate at which
 // instances are created and destroyed, and what game code pays to reach other instances: a
 // with-block over an object's instances or all of them, and a variable of an object's
-// instances read (the first) and written (every one).
+// instances read (the first) and written (every one); starting and ending a room of 10,000 to
+// 100,000 placed instances of objects at five depths, in the layer runtime.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "engine/Files/Room/InstanceCreate.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Run/Harness.h"
+#include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
@@ -43,13 +46,19 @@ TSL_VAR(x);
 
 namespace {
 
-std::vector<uint8_t> Game() {
+// Room 0 is empty. With crowd > 0 the game runs the layer runtime and room 1 places crowd
+// instances on one instance layer.
+std::vector<uint8_t> Game(int32_t crowd = 0) {
     datafile::DataFileWriter w;
     datafile::HeaderDef header;
     header.version = 14;
-    header.major = 1;
+    header.major = crowd > 0 ? 2 : 1;
     header.projectName = "WorldBench";
     header.roomOrder = {0};
+    if (crowd > 0) {
+        header.roomOrder.push_back(1);
+        header.lastInstanceId = 100000 + crowd;
+    }
     datafile::WriteHeader(w, header);
     std::vector<datafile::ObjectDef> objects(kObjects);
     for (int32_t i = 0; i < kObjects; ++i) {
@@ -66,6 +75,25 @@ std::vector<uint8_t> Game() {
     rooms[0].name = "rmBench";
     rooms[0].width = 1000;
     rooms[0].height = 1000;
+    if (crowd > 0) {
+        rooms[0].generation = 2;
+        datafile::RoomDef crowded = rooms[0];
+        crowded.name = "rmCrowd";
+        datafile::RoomLayerDef layer;
+        layer.name = "Instances";
+        layer.id = 1;
+        for (int32_t i = 0; i < crowd; ++i) {
+            datafile::RoomInstanceDef inst;
+            inst.x = i % 1000;
+            inst.y = i / 1000;
+            inst.object = i % kObjects;
+            inst.id = 100001 + i;
+            crowded.instances.push_back(inst);
+            layer.instanceIds.push_back(inst.id);
+        }
+        crowded.layers = {layer};
+        rooms.push_back(crowded);
+    }
     datafile::WriteRooms(w, rooms, header.version);
     datafile::WriteCode(w, header.version, code);
     return w.Finish();
@@ -73,7 +101,7 @@ std::vector<uint8_t> Game() {
 
 class World {
 public:
-    World() : image_(Game()) {
+    explicit World(int32_t crowd = 0) : image_(Game(crowd)) {
         Harness_SetGame(tsl::RegisterGame());
         Harness_Start(image_.data(), image_.size());
     }
@@ -119,6 +147,26 @@ void BM_CreateDestroy(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * batch);
 }
 BENCHMARK(BM_CreateDestroy)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Going from the empty room to the crowded one (start) and back (end), timed apart.
+void BM_RoomStartEnd(benchmark::State& state) {
+    const auto n = static_cast<int32_t>(state.range(0));
+    World world(n);
+    double start = 0.0, end = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        SwitchRoom(1);
+        auto t1 = std::chrono::steady_clock::now();
+        SwitchRoom(0);
+        auto t2 = std::chrono::steady_clock::now();
+        start += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        end += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = start / iterations;
+    state.counters["end_ms"] = end / iterations;
+}
+BENCHMARK(BM_RoomStartEnd)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // n instances of object 0, then n of object 1, and game code running with the first as self.
 template <class F>

@@ -36,6 +36,8 @@ void MergeInto(CRoom* room, CLayer* from, CLayer* into) {
         a.last = b.last;
         a.count += b.count;
     }
+    into->animatedCount += from->animatedCount;
+    from->animatedCount = 0;
     b = LayerElementList{};
     Layer_SortDeactivatedToEnd(into);
     Room_UnlinkLayer(room, from);

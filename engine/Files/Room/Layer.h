@@ -157,6 +157,7 @@ struct CLayer {
     bool nameInData = false;  // the name lies in the data file and is never freed
     int32_t beginScript = -1, endScript = -1, shader = -1;
     LayerElementList elements;
+    int32_t animatedCount = 0;  // elements the per-step update animates (LayerElement_Animates)
     CLayer* next = nullptr;
     CLayer* prev = nullptr;
 };

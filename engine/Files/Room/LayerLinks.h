@@ -53,9 +53,19 @@ void List_InsertAfter(List& list, Node* node, Node* after) {
     ++list.count;
 }
 
-inline void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) { List_Unlink(layer->elements, element); }
+// The kinds the per-step update animates; each layer counts its own, so that the update stops
+// once it has seen them all instead of walking on over the instances.
+inline bool LayerElement_Animates(const CLayerElement* element) {
+    return element->type == LAYER_ELEMENT_BACKGROUND || element->type == LAYER_ELEMENT_SPRITE;
+}
+
+inline void Layer_UnlinkElement(CLayer* layer, CLayerElement* element) {
+    List_Unlink(layer->elements, element);
+    if (LayerElement_Animates(element)) --layer->animatedCount;
+}
 inline void Layer_InsertElementAfter(CLayer* layer, CLayerElement* element, CLayerElement* after) {
     List_InsertAfter(layer->elements, element, after);
+    if (LayerElement_Animates(element)) ++layer->animatedCount;
 }
 inline void Room_UnlinkLayer(CRoom* room, CLayer* layer) { List_Unlink(room->layers, layer); }
 inline void Room_InsertLayerAfter(CRoom* room, CLayer* layer, CLayer* after) {

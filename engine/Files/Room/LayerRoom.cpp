@@ -264,6 +264,10 @@ void Room_BuildLayers(CRoom* room, const RoomRecordList* records, const uint8_t*
 void Room_CopyLayers(CRoom* room, const CRoom* source) {
     if (!room || !source || room == source) return;
     Room_FreeLayers(room);
+    int32_t elements = 0;
+    for (const CLayer* from = source->layers.first; from; from = from->next) elements += from->elements.count;
+    room->elementMap.Reserve(elements);
+    room->instanceElementMap.Reserve(elements);
     for (const CLayer* from = source->layers.first; from; from = from->next) {
         CLayer* layer = Layer_New();
         layer->id = from->id;

@@ -30,12 +30,17 @@ void Room_UpdateLayers(CRoom* room) {
     for (CLayer* layer = room->layers.first; layer; layer = layer->next) {
         layer->x += layer->hspeed;
         layer->y += layer->vspeed;
-        for (CLayerElement* e = layer->elements.first; e; e = e->next) {
+        // Instance elements only end the walk (at a deactivated one): past the last animated
+        // element there is nothing left to change.
+        int32_t left = layer->animatedCount;
+        for (CLayerElement* e = layer->elements.first; e && left > 0; e = e->next) {
             if (e->type == LAYER_ELEMENT_BACKGROUND) {
+                --left;
                 if (LayerBackgroundData* b = static_cast<CBackgroundElement*>(e)->data) {
                     AdvanceImage(&b->imageIndex, b->imageSpeed, b->speedType, b->sprite, fps);
                 }
             } else if (e->type == LAYER_ELEMENT_SPRITE) {
+                --left;
                 auto* s = static_cast<CSpriteElement*>(e);
                 AdvanceImage(&s->imageIndex, s->imageSpeed, s->speedType, s->sprite, fps);
             } else if (e->type == LAYER_ELEMENT_INSTANCE) {

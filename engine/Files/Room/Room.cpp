@@ -135,6 +135,8 @@ void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) 
     record = source->record;
     dataBase = source->dataBase;
     Room_CopyLayers(this, source);
+    g_InstanceIdMap.Reserve(g_InstanceIdMap.Count() + source->instanceRecords.count + source->active.count +
+                            source->deactivated.count);
 
     if (buildFromRecords && source->instanceRecords.count > 0) {
         MemoryManager_Free(createdIds);
@@ -142,15 +144,25 @@ void CRoom::Assign(const CRoom* source, bool resetFirst, bool buildFromRecords) 
             MEM_ALLOC(sizeof(int32_t) * static_cast<size_t>(source->instanceRecords.count)));
         createdCount = 0;
         const EventContext saved = g_EventContext;
+        auto** built = static_cast<CInstance**>(
+            MEM_ALLOC(sizeof(CInstance*) * static_cast<size_t>(source->instanceRecords.count)));
+        int32_t builtCount = 0;
         for (int32_t i = 0; i < source->instanceRecords.count; ++i) {
             const uint8_t* r = source->instanceRecords.items[i];
             if (!r) continue;
             CInstance* instance = BuildFromRecord(r);
             if (!instance) continue;
-            InstanceList_InsertByDepth(&active, instance);
+            if (built) {
+                built[builtCount++] = instance;
+            } else {
+                InstanceList_InsertByDepth(&active, instance);
+            }
             g_InstanceIdMap.Insert(instance->id, instance);
             if (createdIds) createdIds[createdCount++] = instance->id;
         }
+        // All at once: one by one, each would walk back over every deeper instance.
+        InstanceList_InsertManyByDepth(&active, built, builtCount);
+        MemoryManager_Free(built);
         g_EventContext = saved;
     }
 

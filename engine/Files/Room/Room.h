@@ -43,6 +43,7 @@ struct RoomLayerList {
     int32_t count = 0;
 };
 
+// The bucket count the layer maps are walked in; their look-ups grow with them.
 constexpr int32_t ROOM_LAYER_MAP_CAPACITY = 128;
 
 class CRoom {

@@ -54,6 +54,7 @@ void ResumeRoom(CRoom* room) {
         if (inst->objectResource) Object_AddInstance(inst->objectResource, inst);
         g_InstanceIdMap.Insert(inst->id, inst);
         inst->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;
+        Instance_NoteMotion(inst);
     }
     for (CInstance* inst = room->deactivated.first; inst; inst = inst->roomNext) {
         inst->instanceFlags &= ~INSTANCE_FLAG_IN_COLLISION_TREE;

@@ -71,9 +71,7 @@ WL_INSTANCE_FLOAT_SETTER(Xstart, xstart)
 WL_INSTANCE_FIELD_GETTER(Ystart, ystart)
 WL_INSTANCE_FLOAT_SETTER(Ystart, ystart)
 WL_INSTANCE_FIELD_GETTER(Friction, friction)
-WL_INSTANCE_FLOAT_SETTER(Friction, friction)
 WL_INSTANCE_FIELD_GETTER(Gravity, gravity)
-WL_INSTANCE_FLOAT_SETTER(Gravity, gravity)
 WL_INSTANCE_FIELD_GETTER(GravityDirection, gravity_direction)
 WL_INSTANCE_FLOAT_SETTER(GravityDirection, gravity_direction)
 WL_INSTANCE_FLOAT_SETTER(ImageIndex, image_index)
@@ -112,6 +110,8 @@ WL_INSTANCE_CALL_SETTER(Hspeed, SetHSpeed)
 WL_INSTANCE_CALL_SETTER(Vspeed, SetVSpeed)
 WL_INSTANCE_CALL_SETTER(Direction, SetDirection)
 WL_INSTANCE_CALL_SETTER(Speed, SetSpeed)
+WL_INSTANCE_CALL_SETTER(Friction, SetFriction)
+WL_INSTANCE_CALL_SETTER(Gravity, SetGravity)
 
 // ---- Alarms, flags and depth ----------------------------------------------------------------
 bool GV_Alarm(CInstance* self, int32_t arrayIndex, ScriptValue* result) {

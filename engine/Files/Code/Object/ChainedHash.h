@@ -1,13 +1,17 @@
-// Bucket maps from an int32 key to an object: the instance-id map and the object-resource
-// map. The buckets are allocated on the first insertion. The maps are globals that outlive
-// every other engine state, so nothing is freed by a destructor: Release does it.
+// Bucket maps from an int32 key to an object: the instance-id map, the rooms' layer maps and
+// others. Walking a map visits a fixed number of buckets (key AND bucketCount - 1) in order and
+// each bucket's nodes in insertion order, however many nodes there are; look-ups go through a
+// separate table of slots that doubles as the map fills, so they stay short at any size. The
+// tables are allocated on the first insertion. The maps are globals that outlive every other
+// engine state, so nothing is freed by a destructor: Release does it.
 #pragma once
 
 #include <cstdint>
 
 struct ChainedHashNode {
-    ChainedHashNode* previous;
+    ChainedHashNode* previous;  // within the node's bucket
     ChainedHashNode* next;
+    ChainedHashNode* slotNext;  // within its look-up slot, in insertion order
     int32_t key;
     void* value;
 };
@@ -44,15 +48,29 @@ public:
     void* IterNextValue(ChainedHashIterator* it) const;
     // Drops every node (the values are left alone).
     void Clear();
-    // Clear, then frees the buckets.
+    // Clear, then frees the tables and the nodes.
     void Release();
+    // Room for count nodes in all, so that filling the map does not grow it step by step.
+    void Reserve(int32_t count);
+    int32_t Count() const { return m_count; }
 
     ChainedHashBucket* buckets = nullptr;
-    uint32_t mask = 0;
+    uint32_t mask = 0;  // bucket of a key: key AND mask
 
 private:
     void Allocate();
+    void Resize(uint32_t slotCount);
+    ChainedHashNode* TakeNode();
+    ChainedHashNode** SlotOf(int32_t key) const { return &m_slots[static_cast<uint32_t>(key) & m_slotMask]; }
+
     int32_t m_bucketCount;
+    int32_t m_count = 0;
+    ChainedHashNode** m_slots = nullptr;
+    uint32_t m_slotMask = 0;
+    // Nodes come from blocks the map keeps until Release; free ones chain through slotNext.
+    ChainedHashNode* m_freeNodes = nullptr;
+    void* m_nodeBlocks = nullptr;
+    int32_t m_nextBlockNodes = 16;
 };
 
 template <class T>

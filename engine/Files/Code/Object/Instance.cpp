@@ -19,6 +19,38 @@ int32_t g_LastInstanceId = 0;
 bool g_ActiveInstancesChanged = false;
 bool g_DeactivatedInstancesChanged = false;
 ChainedHash<CInstance> g_InstanceIdMap{INSTANCE_ID_MAP_BUCKETS};
+InstanceSet g_MovingInstances = {nullptr, 0, 0};
+
+bool Instance_HasMotion(const CInstance* i) {
+    // Written so that a NaN anywhere counts as motion.
+    return !(i->hspeed == 0.0f && i->vspeed == 0.0f && i->gravity == 0.0f && (i->friction == 0.0f || i->speed == 0.0f)) ||
+           (i->pathTimeline && i->pathTimeline->path_index >= 0) || i->skeletonInstance;
+}
+
+void Instance_NoteMotion(CInstance* instance) {
+    if (instance->movingIndex >= 0 || !Instance_HasMotion(instance)) return;
+    InstanceSet& set = g_MovingInstances;
+    if (set.count == set.capacity) {
+        const int32_t capacity = set.capacity > 0 ? set.capacity * 2 : 64;
+        const size_t bytes = sizeof(CInstance*) * static_cast<size_t>(capacity);
+        auto* items = static_cast<CInstance**>(MemoryManager_Realloc(set.items, bytes, __FILE__, __LINE__));
+        if (!items) Engine_OutOfMemoryHandler(bytes);
+        set.items = items;
+        set.capacity = capacity;
+    }
+    instance->movingIndex = set.count;
+    set.items[set.count++] = instance;
+}
+
+void Instance_LeaveMoving(CInstance* instance) {
+    const int32_t at = instance->movingIndex;
+    if (at < 0) return;
+    InstanceSet& set = g_MovingInstances;
+    CInstance* last = set.items[--set.count];
+    set.items[at] = last;
+    last->movingIndex = at;
+    instance->movingIndex = -1;
+}
 
 void Instance_SetLastId(int32_t id) { g_LastInstanceId = id; }
 
@@ -60,6 +92,7 @@ CInstance::~CInstance() {
         MemoryManager_Free(pathTimeline);
     }
     if (listedObject) g_CodeHooks.unlistFromObject(listedObject, this);
+    Instance_LeaveMoving(this);
     ObjectTable_RemoveObject(this);
 }
 
@@ -72,6 +105,11 @@ void Instance_DeleteAll() {
         delete instance;
     }
     g_InstanceIdMap.Clear();
+    // The set keeps its block while anything may still leave it.
+    if (g_MovingInstances.count == 0) {
+        MemoryManager_Free(g_MovingInstances.items);
+        g_MovingInstances = InstanceSet{nullptr, 0, 0};
+    }
 }
 
 CInstance* Instance_FindById(int32_t id) {
@@ -238,6 +276,7 @@ void CInstance::CopyFrom(const CInstance* source, bool linkToObject) {
     creationCode = source->creationCode;
     preCreationCode = source->preCreationCode;
     layer = source->layer;
+    Instance_NoteMotion(this);
 }
 
 void CInstance::SetDeactivated(bool on) {
@@ -259,6 +298,7 @@ void CInstance::ComputeHVSpeed() {
     vspeed = Snap(-(static_cast<float>(std::sin(static_cast<double>(a))) * speed));
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
+    Instance_NoteMotion(this);
 }
 
 void CInstance::ComputeDirectionSpeed() {
@@ -273,6 +313,7 @@ void CInstance::ComputeDirectionSpeed() {
     speed = Snap(std::sqrt(hspeed * hspeed + vspeed * vspeed));
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
+    Instance_NoteMotion(this);
 }
 
 void CInstance::SetDirection(float value) {
@@ -304,6 +345,16 @@ void CInstance::SetPosition(float newX, float newY) {
     y = newY;
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;
     Instance_MarkBBoxDirty(this);
+}
+
+void CInstance::SetFriction(float value) {
+    friction = value;
+    Instance_NoteMotion(this);
+}
+
+void CInstance::SetGravity(float value) {
+    gravity = value;
+    Instance_NoteMotion(this);
 }
 
 void CInstance::ApplyFrictionGravity() {
@@ -399,7 +450,10 @@ namespace {
 float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 }  // namespace
 
-void CInstance::SetPathIndex(int32_t value) { GetPathTimeline()->path_index = value; }
+void CInstance::SetPathIndex(int32_t value) {
+    GetPathTimeline()->path_index = value;
+    Instance_NoteMotion(this);
+}
 void CInstance::SetPathPosition(float value) { GetPathTimeline()->path_position = Clamp01(value); }
 void CInstance::SetPathPositionPrevious(float value) { GetPathTimeline()->path_positionprevious = Clamp01(value); }
 float CInstance::GetPathPositionPrevious() const { return pathTimeline ? pathTimeline->path_positionprevious : 0.0f; }

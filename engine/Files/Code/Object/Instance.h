@@ -87,6 +87,8 @@ public:
     void SetHSpeed(float value);
     void SetVSpeed(float value);
     void SetPosition(float newX, float newY);
+    void SetFriction(float value);
+    void SetGravity(float value);
     void ApplyFrictionGravity();
     // One step along the path; true when an end was reached while moving. No path resources
     // exist yet, so an instance never has a path to follow.
@@ -123,13 +125,16 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
+    // The step's walk over the room list reads the fields from here to yprevious: they fill
+    // the two cache lines behind the object base.
     uint32_t worldState = 0;
-    uint64_t creationSerial = 0;
-    CObjectResource* objectResource = nullptr;
-    CPhysicsBody* physicsObject = nullptr;
-    CSkeletonInstance* skeletonInstance = nullptr;
     uint32_t instanceFlags = 0;
+    uint64_t creationSerial = 0;
+    CInstance* roomNext = nullptr;
+    CInstance* roomPrev = nullptr;
+    PathTimelineState* pathTimeline = nullptr;
     int32_t id = 0;
+    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t object_index = 0;
     int32_t sprite_index = -1;
     float image_index = 0.0f;
@@ -157,22 +162,22 @@ public:
     int32_t bbox_right = 0;
     int32_t bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    PathTimelineState* pathTimeline = nullptr;
+    CObjectResource* objectResource = nullptr;
+    CPhysicsBody* physicsObject = nullptr;
+    CSkeletonInstance* skeletonInstance = nullptr;
     CCode* creationCode = nullptr;
     CCode* preCreationCode = nullptr;
     CObjectResource* previousObject = nullptr;
     int32_t layer = -1;
     int32_t mask_index = -1;
     int16_t mouseState = 2;
-    CInstance* roomNext = nullptr;
-    CInstance* roomPrev = nullptr;
+    int32_t movingIndex = -1;  // its place in g_MovingInstances, -1 when not there
     RoomInstanceList* roomList = nullptr;  // the room list the instance is linked into, or null
     CObjectResource* listedObject = nullptr;  // the object whose lists hold the instance, or null
     ObjectInstanceNode* objectNodes = nullptr;  // its nodes in those lists, chained
     InstanceLink links[3];  // two for the world runtime; links[2] is the WithSet link
     float depth = 0.0f;
     float listDepth = 0.0f;
-    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t collisionStamp = -1;
 };
 
@@ -194,10 +199,30 @@ int32_t Instance_NextId();
 extern bool g_ActiveInstancesChanged;
 extern bool g_DeactivatedInstancesChanged;
 
+// The instances the movement phase visits: every instance of the running room's active list
+// that has motion is here, in no particular order. The motion setters (speed, direction,
+// hspeed, vspeed, friction, gravity, the path) and joining a room's active list add an
+// instance; the movement walk drops the ones it finds idle or outside that list. Code that
+// writes a motion field directly must call Instance_NoteMotion after it.
+struct InstanceSet {
+    CInstance** items;  // memory-manager block
+    int32_t count;
+    int32_t capacity;
+};
+extern InstanceSet g_MovingInstances;
+// Whether the movement phase would change the instance: speed, gravity, friction with a speed,
+// a path or a skeleton.
+bool Instance_HasMotion(const CInstance* instance);
+// Adds the instance to g_MovingInstances when it has motion and is not there yet.
+void Instance_NoteMotion(CInstance* instance);
+void Instance_LeaveMoving(CInstance* instance);
+
 // Deletes every instance in the id map (shutdown) and empties the map.
 void Instance_DeleteAll();
 
 // Instance id -> CInstance; the world runtime inserts and deletes as instances come and go.
+// Walks visit it in 512 buckets (id AND 511), whatever its size; a room's layers take in
+// instances in that order.
 extern ChainedHash<CInstance> g_InstanceIdMap;
 constexpr int32_t INSTANCE_ID_MAP_BUCKETS = 512;
 

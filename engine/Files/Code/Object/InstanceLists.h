@@ -18,6 +18,9 @@ struct RoomInstanceList {
 // Links the instance in behind the instances of equal or smaller depth and remembers the
 // depth it was sorted under.
 void InstanceList_InsertByDepth(RoomInstanceList* list, CInstance* instance);
+// The list InsertByDepth would make inserting each of instances[0..count) in turn, in
+// O(n log n) where those calls would walk back over every deeper instance.
+void InstanceList_InsertManyByDepth(RoomInstanceList* list, CInstance* const* instances, int32_t count);
 // Unlinks the instance and clears its links; false when the list does not hold it.
 bool InstanceList_Remove(RoomInstanceList* list, CInstance* instance);
 // Links the instance in at the end.

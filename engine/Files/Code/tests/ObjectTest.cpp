@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -639,6 +641,65 @@ TEST_F(Objects, ChainedHashIterationVisitsEveryNodeOfEveryBucket) {
     ChainedHashIterator none{0, nullptr, &empty};
     EXPECT_EQ(empty.IterNext(&none), nullptr);
     EXPECT_EQ(empty.Find(1), nullptr);
+}
+
+// Thousands of nodes in a map of 8 buckets: look-ups outgrow the starting table many times
+// over, while a walk still goes bucket by bucket (key AND 7) and equal keys keep their order.
+// Checked against a list of the nodes in insertion order after every kind of change.
+TEST_F(Objects, ChainedHashKeepsItsWalkOrderAsItGrows) {
+    struct Entry {
+        int32_t key;
+        int* value;
+    };
+    ChainedHash<int> map{8};
+    std::vector<Entry> model;
+    std::vector<int> values(4000);
+    std::mt19937 rng(11);
+    auto check = [&] {
+        std::vector<Entry> expected = model;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Entry& a, const Entry& b) { return (a.key & 7) < (b.key & 7); });
+        std::vector<int*> walked, wanted;
+        ChainedHashIterator it{0, nullptr, &map};
+        while (int* v = map.IterNext(&it)) walked.push_back(v);
+        for (const Entry& e : expected) wanted.push_back(e.value);
+        ASSERT_EQ(walked, wanted);
+        ASSERT_EQ(map.Count(), static_cast<int32_t>(model.size()));
+        for (const Entry& e : model) {
+            const auto first = std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.key == e.key; });
+            ASSERT_EQ(map.Find(e.key), first->value) << e.key;
+        }
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+        // Every fifth key repeats one present, some are negative.
+        const int32_t key = (i % 5 == 4 && !model.empty()) ? model[rng() % model.size()].key
+                                                           : static_cast<int32_t>(rng() % 20000) - 500;
+        map.Insert(key, &values[i]);
+        model.push_back({key, &values[i]});
+        if (i % 3 == 2) {
+            // Delete takes a key's first node, DeleteEntry the node of that value.
+            const Entry gone = model[rng() % model.size()];
+            if (i % 2 == 0) {
+                ASSERT_TRUE(map.Delete(gone.key));
+                model.erase(std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.key == gone.key; }));
+            } else {
+                ASSERT_TRUE(map.DeleteEntry(gone.key, gone.value));
+                model.erase(std::find_if(model.begin(), model.end(), [&](const Entry& m) { return m.value == gone.value; }));
+            }
+        }
+        if (i % 500 == 499) check();
+        if (i == 1000) map.Reserve(6000);  // one jump past the doublings
+    }
+    EXPECT_FALSE(map.Delete(30000));
+    int stranger = 0;
+    EXPECT_FALSE(map.DeleteEntry(model[0].key, &stranger));
+    map.Clear();
+    model.clear();
+    check();
+    map.Insert(5, &values[0]);  // a cleared map takes nodes again
+    EXPECT_EQ(map.Find(5), &values[0]);
+    map.Release();
+    EXPECT_EQ(map.Find(5), nullptr);
 }
 
 TEST_F(Objects, InstancesAreFoundByIdOnlyWhileMapped) {

@@ -413,8 +413,8 @@ std::vector<ShownFrame> FollowTheWalker(uint32_t major, int32_t frames) {
     CInstance* walker = Instance_FindById(100001);
     auto* device = dynamic_cast<RecordingDevice*>(g_GPU);
     if (walker && device) {
-        walker->hspeed = 5;
-        walker->vspeed = 2;
+        walker->SetHSpeed(5);
+        walker->SetVSpeed(2);
         for (int32_t i = 0; i < frames; ++i) {
             Harness_RunFrames(1);
             ShownFrame frame{0, 0, {}};
@@ -458,7 +458,7 @@ TEST(ViewCameras, EachVisitMovesACopyOfTheRoomsCameraThatAPersistentRoomKeeps) {
         EXPECT_EQ(resource->GetWidth(), 320.0f);
         EXPECT_EQ(resource->GetHeight(), 240.0f);
         EXPECT_NE(CurrentRoom->views[0].cameraId, resource->GetID());
-        Instance_FindById(100001)->hspeed = 5;
+        Instance_FindById(100001)->SetHSpeed(5);
         Harness_RunFrames(60);
         float x = 0, y = 0;
         ViewPosition(&x, &y);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -312,6 +313,56 @@ TEST_F(LayerGame, TheStepScrollsLayersAndAnimatesSprites) {
     }
 }
 
+// Each layer counts the elements the per-step update animates; the update stops once it has
+// seen them all, and still stops early at a deactivated instance's element.
+TEST_F(LayerGame, TheUpdateAnimatesUpToTheFirstDeactivatedInstance) {
+    auto counted = [] {
+        for (const CLayer* l = CurrentRoom->layers.first; l; l = l->next) {
+            int32_t n = 0;
+            for (const CLayerElement* e = l->elements.first; e; e = e->next) {
+                n += e->type == LAYER_ELEMENT_BACKGROUND || e->type == LAYER_ELEMENT_SPRITE;
+            }
+            if (n != l->animatedCount) return "layer " + std::to_string(l->id) + " counts " + std::to_string(l->animatedCount);
+        }
+        return std::string();
+    };
+    CLayer* assets = L(8);
+    EXPECT_EQ(assets->animatedCount, 3);
+    EXPECT_EQ(counted(), "");
+    auto* a = static_cast<CSpriteElement*>(Layer_FindElementByName(assets, "A"));
+    CInstance* front = Room_AddInstanceOnLayer(CurrentRoom, 0, 0, assets, O_ACTOR);
+    ASSERT_NE(front, nullptr);
+    // Active instances in front of the sprites do not stop the walk.
+    a->imageIndex = 0;
+    Room_UpdateLayers(CurrentRoom);
+    EXPECT_FLOAT_EQ(a->imageIndex, 0.5f);
+    // Deactivated but not yet moved behind the sprites: the walk ends at it.
+    front->SetDeactivated(true);
+    Room_UpdateLayers(CurrentRoom);
+    EXPECT_FLOAT_EQ(a->imageIndex, 0.5f);
+    UpdateActiveLists();
+    Room_UpdateLayers(CurrentRoom);
+    EXPECT_FLOAT_EQ(a->imageIndex, 1.0f);
+
+    // The counts follow elements added, moved to another layer, merged and removed.
+    auto* d = static_cast<CSpriteElement*>(LayerElement_New(LAYER_ELEMENT_SPRITE));
+    const int32_t dId = Layer_AddElement(CurrentRoom, assets, d, true);
+    EXPECT_EQ(assets->animatedCount, 4);
+    CLayer* dynamic = Layer_CreateDynamic(CurrentRoom, 300);
+    Element_MoveToLayer(CurrentRoom, d, dynamic);
+    EXPECT_EQ(counted(), "");
+    CLayer* other = Layer_CreateDynamic(CurrentRoom, 290);
+    Layer_AddElement(CurrentRoom, other, LayerElement_New(LAYER_ELEMENT_BACKGROUND), true);
+    const int32_t layers = CurrentRoom->layers.count;
+    Layer_SetDepth(CurrentRoom, other, 300, true);  // merges with the dynamic layer at 300
+    EXPECT_EQ(CurrentRoom->layers.count, layers - 1);
+    EXPECT_EQ(counted(), "");
+    Element_RemoveById(CurrentRoom, dId, false, false);
+    EXPECT_EQ(counted(), "");
+    Layer_Destroy(CurrentRoom, 8);
+    EXPECT_EQ(counted(), "");
+}
+
 TEST_F(LayerGame, DynamicLayersComeAndGoWithTheirInstances) {
     const int32_t before = CurrentRoom->layers.count;
     CInstance* a = Instance_CreateDepth(O_ACTOR, 0, 0, 100);
@@ -470,6 +521,53 @@ TEST_F(LayerGame, CarriedPersistentInstancesReturnToTheLayerOfTheSameName) {
 }
 
 // Management on a bare room, outside any game.
+// A room of more instances than the id map has buckets, none of them on a layer of the room's
+// data: the room takes them onto a dynamic layer in the id map's walk order (buckets of id AND
+// 511, each in the order the ids came), each in front of the last, however large the map grew.
+TEST(LayerIdOrder, InstancesJoinLayersInTheIdMapsBucketOrder) {
+    constexpr int32_t kCount = 1300;
+    std::vector<int32_t> ids(kCount);
+    for (int32_t i = 0; i < kCount; ++i) ids[i] = 100001 + (i * 769) % kCount;  // a shuffle
+    datafile::DataFileWriter w;
+    datafile::HeaderDef header;
+    header.major = 2;
+    header.projectName = "IdOrder";
+    header.roomOrder = {0};
+    header.lastInstanceId = 100000 + kCount;
+    datafile::WriteHeader(w, header);
+    datafile::ObjectDef actor;
+    actor.name = "oActor";
+    std::vector<datafile::ObjectDef> objects = {actor};
+    std::vector<datafile::CodeEntryDef> code;
+    codetest::AddCode(code, objects);
+    datafile::WriteObjects(w, objects, header.version);
+    std::vector<datafile::RoomDef> rooms(1);
+    rooms[0].name = "rmCrowd";
+    rooms[0].generation = 2;
+    for (int32_t id : ids) {
+        datafile::RoomInstanceDef placed;
+        placed.object = O_ACTOR;
+        placed.id = id;
+        rooms[0].instances.push_back(placed);
+    }
+    datafile::WriteRooms(w, rooms, header.version);
+    datafile::WriteCode(w, header.version, code);
+    const std::vector<uint8_t> image = w.Finish();
+    Harness_SetGame(tsl::RegisterGame());
+    ASSERT_TRUE(Harness_Start(image.data(), image.size())) << Harness_MessageText() << Harness_ErrorText();
+
+    std::vector<int32_t> walk = ids;
+    std::stable_sort(walk.begin(), walk.end(), [](int32_t a, int32_t b) { return (a & 511) < (b & 511); });
+    std::vector<int32_t> expected(walk.rbegin(), walk.rend()), drawn;
+    ASSERT_EQ(CurrentRoom->layers.count, 1);
+    for (const CLayerElement* e = CurrentRoom->layers.first->elements.first; e; e = e->next) {
+        drawn.push_back(static_cast<const CInstanceElement*>(e)->instanceId);
+    }
+    EXPECT_EQ(drawn, expected);
+    Harness_Stop();
+    Harness_SetGame(nullptr);
+}
+
 class LayerRoomTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -19,6 +19,7 @@
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/State/StepTiming.h"
 #include "engine/Files/Run/StepDriver.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/Support.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -408,15 +409,59 @@ TEST_F(MainLoopTest, DamagedImageFailsTheLoadWithExitCode1) {
     EXPECT_EQ(Harness_LastExitCode(), 1);
 }
 
-TEST(InstanceImageTest, ImageIndexWrapsAtTheFrameCount) {
+TEST(InstanceImageTest, ImageIndexWrapsAtTheSpritesImageCount) {
+    Sprite_Init();
+    const int32_t sprite = Sprite_CreateNew();
+    Sprite_Get(sprite)->frameCount = 4;
     CInstance inst(0, 0, 100001, 0, false);
-    inst.cachedFrameCount = 4;
+    inst.SetSpriteIndex(sprite);
     inst.image_speed = 1;
     for (int i = 0; i < 4; ++i) Instance_AdvanceImage(&inst);
     EXPECT_FLOAT_EQ(inst.image_index, 0.0f);
     inst.image_speed = -1;
     Instance_AdvanceImage(&inst);
     EXPECT_FLOAT_EQ(inst.image_index, 3.0f);
+    // Without a sprite (which set the index to 0) the index runs on unwrapped.
+    inst.SetSpriteIndex(-1);
+    inst.image_speed = 3;
+    for (int i = 0; i < 2; ++i) Instance_AdvanceImage(&inst);
+    EXPECT_FLOAT_EQ(inst.image_index, 6.0f);
+    Sprite_Init();
+}
+
+// In the newer runtime the sprite's own speed scales image_speed: per step (type 1) or per
+// second at the game's rate (any other type; nothing at a rate of 0).
+TEST(InstanceImageTest, TheNewerRuntimeScalesBySpriteSpeed) {
+    struct Case {
+        bool layerRuntime;
+        int32_t speedType;
+        float spriteSpeed;
+        double fps;
+        float imageSpeed, step;
+    };
+    const Case cases[] = {
+        {false, 1, 3.0f, 60.0, 0.5f, 0.5f},   {true, 1, 3.0f, 60.0, 0.5f, 1.5f},
+        {true, 0, 30.0f, 60.0, 0.25f, 0.125f}, {true, 0, 15.0f, 60.0, -1.0f, -0.25f},
+    };
+    const double savedFps = CFrameTimer::GetTargetFPS();
+    for (const Case& c : cases) {
+        Sprite_Init();
+        CSprite* sprite = Sprite_Get(Sprite_CreateNew());
+        sprite->frameCount = 100;
+        sprite->playbackSpeedType = c.speedType;
+        sprite->playbackSpeed = c.spriteSpeed;
+        g_LayerRuntime = c.layerRuntime;
+        CFrameTimer::SetFPS(c.fps);
+        CInstance inst(0, 0, 100001, 0, false);
+        inst.SetSpriteIndex(sprite->index);
+        inst.image_index = 50;
+        inst.image_speed = c.imageSpeed;
+        Instance_AdvanceImage(&inst);
+        EXPECT_FLOAT_EQ(inst.image_index, 50 + c.step) << c.speedType << " " << c.layerRuntime;
+    }
+    g_LayerRuntime = false;
+    CFrameTimer::SetFPS(savedFps);
+    Sprite_Init();
 }
 
 }  // namespace

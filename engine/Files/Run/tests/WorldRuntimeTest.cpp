@@ -21,6 +21,7 @@
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
+#include "engine/Files/Sprite/Sprite.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -57,6 +58,7 @@ TSL_EVENT(oActor, Other, 4) {
     if (g_onRoomStart) g_onRoomStart(self.Instance());
 }
 TSL_EVENT(oActor, Other, 5) { Log("roomend", self.Instance()); }
+TSL_EVENT(oActor, Other, 7) { Log("animend", self.Instance()); }
 TSL_EVENT(oActor, Other, 2) { Log("gamestart", self.Instance()); }
 TSL_EVENT(oActor, Destroy, 0) {
     Log("destroy", self.Instance());
@@ -224,6 +226,32 @@ TEST_F(WorldRuntime, RunTimeInstancesFollowTheLargestPlacedId) {
     EXPECT_EQ(Instance_Create(O_QUIET, 0, 0)->id, kLastPlacedId + 3);
 }
 
+// Images wrap at the sprite's image count and each wrap raises Animation End, in list order.
+TEST_F(WorldRuntime, AnimationEndRunsOnEachWrapInListOrder) {
+    Start();
+    Sprite_Init();
+    const int32_t sprite = Sprite_CreateNew();
+    Sprite_Get(sprite)->frameCount = 4;
+    CInstance* a = Instance_FindById(100001);
+    CInstance* b = Instance_FindById(100002);
+    ASSERT_EQ(a->roomNext, b);
+    for (CInstance* i : {b, a}) {
+        i->SetSpriteIndex(sprite);
+        i->image_index = 0;
+        i->image_speed = 1;
+    }
+    b->image_speed = 2;
+    Take();
+    Harness_RunFrames(4);
+    Log_ ends;
+    for (const std::string& line : Take()) {
+        if (line.rfind("animend", 0) == 0) ends.push_back(line);
+    }
+    EXPECT_EQ(ends, (Log_{"animend:100002", "animend:100001", "animend:100002"}));
+    EXPECT_FLOAT_EQ(a->image_index, 0.0f);
+    Sprite_Init();
+}
+
 TEST_F(WorldRuntime, CreatingANonExistingObjectReportsAndMakesNothing) {
     Start();
     const int32_t count = CurrentRoom->active.count;
@@ -303,6 +331,75 @@ TEST_F(WorldRuntime, PersistentRoomKeepsItsInstancesAndSkipsCreationOnRevisit) {
     ASSERT_EQ(Instance_FindById(100005), kept);
     EXPECT_EQ(kept->x, 333);
     EXPECT_EQ(Object_GetByIndex(O_ACTOR)->instances.count, 1);
+}
+
+void CheckConsistent();
+
+// The movement phase visits only instances with motion; what it does to each is what a walk
+// over the whole room would do, through deactivation and a persistent room's absence.
+TEST_F(WorldRuntime, MovementFollowsEveryWayOfGainingAndLosingMotion) {
+    Start();
+    Room_Goto(1);
+    Harness_RunFrames(1);
+    CInstance* away = Instance_FindById(100005);
+    ASSERT_NE(away, nullptr);
+    away->SetHSpeed(3);
+    Room_Goto(0);
+    Harness_RunFrames(1);
+    CInstance* a = Instance_FindById(100001);
+    CInstance* b = Instance_FindById(100002);
+    ASSERT_NE(b, nullptr);
+    struct Case {
+        const char* what;
+        void (*set)(CInstance* i);
+        float dx, dy;  // after one step
+    };
+    const Case cases[] = {
+        {"speed and direction", [](CInstance* i) { i->SetSpeed(2); i->SetDirection(90); }, 0, -2},
+        {"hspeed and vspeed", [](CInstance* i) { i->SetHSpeed(1.5f); i->SetVSpeed(-1); }, 1.5f, -1},
+        {"gravity alone", [](CInstance* i) { i->SetGravity(0.5f); }, 0, 0.5f},
+        {"friction stops a slow one", [](CInstance* i) { i->SetHSpeed(0.25f); i->SetFriction(1); }, 0, 0},
+        {"friction without speed", [](CInstance* i) { i->SetFriction(1); }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (CInstance* i : {a, b}) {
+            i->SetSpeed(0);
+            i->SetGravity(0);
+            i->SetFriction(0);
+        }
+        b->SetHSpeed(4);
+        c.set(a);
+        const float x = a->x, y = a->y;
+        Harness_RunFrames(1);
+        EXPECT_FLOAT_EQ(a->x - x, c.dx);
+        EXPECT_FLOAT_EQ(a->y - y, c.dy);
+        CheckConsistent();
+    }
+    // Stopped instances leave the walk; the one in the persistent room left it when its room did.
+    a->SetSpeed(0);
+    a->SetGravity(0);
+    b->SetSpeed(0);
+    Harness_RunFrames(1);
+    EXPECT_EQ(g_MovingInstances.count, 0);
+
+    b->SetHSpeed(2);
+    b->SetDeactivated(true);
+    UpdateActiveLists();
+    float x = b->x;
+    Harness_RunFrames(1);
+    EXPECT_EQ(b->x, x);  // deactivated: still
+    b->SetDeactivated(false);
+    UpdateActiveLists();
+    Harness_RunFrames(1);
+    EXPECT_EQ(b->x, x + 2);
+
+    Room_Goto(1);
+    Harness_RunFrames(1);
+    x = away->x;
+    Harness_RunFrames(1);
+    EXPECT_EQ(away->x, x + 3);  // back in its room, moving again
+    CheckConsistent();
 }
 
 TEST_F(WorldRuntime, PersistentInstanceTravelsAndReplacesItsPlacedTwin) {
@@ -468,6 +565,11 @@ void CheckConsistent() {
         }
     }
     ASSERT_EQ(n, CurrentRoom->active.count);
+    // The movement walk reaches every active instance with motion.
+    for (CInstance* i = CurrentRoom->active.first; i; i = i->roomNext) {
+        ASSERT_TRUE(i->movingIndex >= 0 || !Instance_HasMotion(i)) << i->id;
+    }
+    for (int32_t m = 0; m < g_MovingInstances.count; ++m) ASSERT_EQ(g_MovingInstances.items[m]->movingIndex, m);
     n = 0;
     for (CInstance* i = CurrentRoom->deactivated.first; i; i = i->roomNext, ++n) {
         ASSERT_EQ(i->roomList, &CurrentRoom->deactivated);
@@ -499,6 +601,7 @@ TEST_F(WorldRuntime, RandomSequencesLeaveEverythingConsistent) {
             case 2: Instance_ChangeObject(self, static_cast<int32_t>((*rng)() % 4), (*rng)() % 2 == 0); break;
             case 3: self->depth = static_cast<float>((*rng)() % 7); ChangeList_Add(&DepthChangedInstances, self); break;
             case 4: if (CInstance* o = CurrentRoom->active.last) o->SetDeactivated(!(o->instanceFlags & INSTANCE_FLAG_DEACTIVATED)); break;
+            case 5: self->SetSpeed(static_cast<float>((*rng)() % 3)); self->SetFriction(0.5f); break;
             default: break;
             }
         };
