@@ -43,10 +43,25 @@ CInstance* AsInstance(ZQObjectBase* object) {
 // The slot number of a game variable id; -1 for built-in and unused ids.
 int32_t SlotOf(int32_t id) { return id >= VARIABLE_SLOT_BASE ? id - VARIABLE_SLOT_BASE : -1; }
 
-// The cell that holds slot n, null when the object has none (none is created).
+// The cell that holds slot n, null when the object has none (none is created). An instance's
+// dense cell that was never set counts as none, as the slot map it stands in for had no cell.
 ScriptValue* ExistingCell(ZQObjectBase* object, int32_t n) {
-    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) return &object->slots[n];
+    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) {
+        ScriptValue* cell = &object->slots[n];
+        return cell->Kind() == VALUE_UNSET && object->objectKind == OBJECT_KIND_INSTANCE ? nullptr : cell;
+    }
     return object->FindSlotCell(n);
+}
+
+// The cell of slot n, made in the slot map when the dense array does not reach it.
+ScriptValue* Cell(ZQObjectBase* object, int32_t n) {
+    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) return &object->slots[n];
+    return object->SlotAt(n);
+}
+
+// The entry of a registered built-in id, straight from the table; null outside it.
+const BuiltinVarEntry* Builtin(int32_t id) {
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVarCount) ? &g_BuiltinVars[id] : nullptr;
 }
 
 // Variable access by target: a live instance by id (deactivated ones too), and for an object
@@ -93,7 +108,7 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
     MakeUnset(result);
     if (!object) return false;
     if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
-        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
+        const BuiltinVarEntry* entry = Builtin(id);
         return entry && entry->getter && entry->getter(AsInstance(object), arrayIndex, result);
     }
     const int32_t n = SlotOf(id);
@@ -101,6 +116,10 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
     ScriptValue* cell = ExistingCell(object, n);
     if (!cell) return false;
     ArrayBoundsError.pending = false;
+    if (arrayIndex == ARRAY_INDEX_NONE && ScriptValue_IsPlainNumber(cell)) {
+        *result = *cell;  // the common read: a number, whole
+        return true;
+    }
     ScriptValue_GetIndexed(result, cell, arrayIndex);
     return !ArrayBoundsError.pending;
 }
@@ -108,12 +127,12 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
 bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
     if (!object) return false;
     if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
-        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
+        const BuiltinVarEntry* entry = Builtin(id);
         return entry && entry->setter && entry->setter(AsInstance(object), arrayIndex, value);
     }
     const int32_t n = SlotOf(id);
     if (n < 0) return false;
-    if (object->slotCount != 0) ScriptValue_SetIndexed(object->SlotAt(n), value, arrayIndex);
+    if (object->slotCount != 0) ScriptValue_SetIndexed(Cell(object, n), value, arrayIndex);
     return true;
 }
 

@@ -83,11 +83,6 @@ void ReportUncaught() {
     Code_Free(base);
 }
 
-// An array's owner is the address of the value holding it: a moved value takes it along.
-void TakeOwnership(ScriptValue* to, const ScriptValue* from) {
-    if (to->Kind() == VALUE_ARRAY && to->arr && to->arr->owner == from) to->arr->owner = to;
-}
-
 int32_t Pack(const Value& i) { return i.Int32(); }
 int32_t Pack(const Value& i, const Value& j) {
     // Unsigned arithmetic: out-of-range indexes wrap like the engine's packed int32 instead of
@@ -116,19 +111,8 @@ Value::Value(const char* text) {
 
 Value::Value(const VarRef& ref) : Value(ref.Get()) {}
 
-Value::Value(Value&& other) noexcept : m_v(other.m_v) {
-    TakeOwnership(&m_v, &other.m_v);
-    ScriptValue_SetUndefined(&other.m_v);
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        ScriptValue_Free(&m_v);
-        m_v = other.m_v;
-        TakeOwnership(&m_v, &other.m_v);
-        ScriptValue_SetUndefined(&other.m_v);
-    }
-    return *this;
+void Value::TakeArray(const ScriptValue* from) {
+    if (m_v.arr && m_v.arr->owner == from) m_v.arr->owner = &m_v;
 }
 
 Value Value::From(const ScriptValue* v) {
@@ -201,17 +185,19 @@ Value::Element& Value::Element::operator=(const Value& v) {
     return *this;
 }
 
-#define TSL_BINARY(op, fn)                            \
+// l op r is a copy of l with op= applied: what the engine's binary operators do, without
+// their extra copy into the result.
+#define TSL_BINARY(op)                                  \
     Value operator op(const Value& l, const Value& r) { \
-        Value result;                                 \
-        fn(result.Raw(), l.Raw(), r.Raw());           \
-        return result;                                \
+        Value result = l;                               \
+        result op## = r;                                \
+        return result;                                  \
     }
-TSL_BINARY(+, ScriptValue_Add)
-TSL_BINARY(-, ScriptValue_Sub)
-TSL_BINARY(*, ScriptValue_Mul)
-TSL_BINARY(/, ScriptValue_Div)
-TSL_BINARY(%, ScriptValue_Mod)
+TSL_BINARY(+)
+TSL_BINARY(-)
+TSL_BINARY(*)
+TSL_BINARY(/)
+TSL_BINARY(%)
 #undef TSL_BINARY
 
 bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
@@ -258,12 +244,14 @@ Value VarRef::Get() const {
 void VarRef::Set(const Value& v) const {
     switch (m_where) {
         case Where::Object: {
-            // The written object owns what is stored: the collector's barrier records it.
             auto* object = static_cast<ZQObjectBase*>(m_object);
             if (!object) break;
-            ContextStack_Push(object);
+            // The written object owns a stored object: the collector's barrier records it.
+            // Nothing else stored reaches the barrier.
+            const bool barrier = v.Kind() == VALUE_OBJECT;
+            if (barrier) ContextStack_Push(object);
             Variable_Write(object, m_id, m_index, v.Raw());
-            ContextStack_Pop();
+            if (barrier) ContextStack_Pop();
             break;
         }
         case Where::Target:
@@ -276,6 +264,29 @@ void VarRef::Set(const Value& v) const {
             break;
     }
 }
+
+// Each a single call from game code: self's variable is found and written here.
+const Var& Var::operator=(const Value& v) const {
+    Self() = v;
+    return *this;
+}
+
+#define TSL_COMPOUND(op)                                            \
+    const VarRef& VarRef::operator op## =(const Value& v) const {   \
+        Value value = Get();                                        \
+        value op## = v;                                             \
+        Set(value);                                                 \
+        return *this;                                               \
+    }                                                               \
+    const Var& Var::operator op## =(const Value& v) const {         \
+        Self() op## = v;                                            \
+        return *this;                                               \
+    }
+TSL_COMPOUND(+)
+TSL_COMPOUND(-)
+TSL_COMPOUND(*)
+TSL_COMPOUND(/)
+#undef TSL_COMPOUND
 
 Value VarRef::operator++(int) const {
     Value old = Get();

@@ -48,14 +48,25 @@ public:
     Value(const VarRef& ref);  // reads the variable
     Value(const Var& var);     // reads the current instance's variable
     Value(const Value& other) { ScriptValue_Copy(&m_v, &other.m_v); }
-    Value(Value&& other) noexcept;
+    Value(Value&& other) noexcept : m_v(other.m_v) {
+        if (m_v.Kind() == VALUE_ARRAY) TakeArray(&other.m_v);
+        ScriptValue_SetUndefined(&other.m_v);
+    }
     ~Value() { ScriptValue_Free(&m_v); }
 
     Value& operator=(const Value& other) {
         ScriptValue_Assign(&m_v, &other.m_v);
         return *this;
     }
-    Value& operator=(Value&& other) noexcept;
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            ScriptValue_Free(&m_v);
+            m_v = other.m_v;
+            if (m_v.Kind() == VALUE_ARRAY) TakeArray(&other.m_v);
+            ScriptValue_SetUndefined(&other.m_v);
+        }
+        return *this;
+    }
 
     // Takes a copy of an engine value (references added as by any copy).
     static Value From(const ScriptValue* v);
@@ -91,6 +102,9 @@ public:
     const ScriptValue* Raw() const { return &m_v; }
 
 private:
+    // A moved array goes with its ownership: its owner is the address of the value holding it.
+    void TakeArray(const ScriptValue* from);
+
     ScriptValue m_v;
 };
 
@@ -146,10 +160,11 @@ public:
         return *this;
     }
     const VarRef& operator=(const VarRef& r) const { return *this = Value(r); }
-    const VarRef& operator+=(const Value& v) const { return *this = Get() + v; }
-    const VarRef& operator-=(const Value& v) const { return *this = Get() - v; }
-    const VarRef& operator*=(const Value& v) const { return *this = Get() * v; }
-    const VarRef& operator/=(const Value& v) const { return *this = Get() / v; }
+    // Read, the operator in place on what was read, write back.
+    const VarRef& operator+=(const Value& v) const;
+    const VarRef& operator-=(const Value& v) const;
+    const VarRef& operator*=(const Value& v) const;
+    const VarRef& operator/=(const Value& v) const;
     Value operator++(int) const;
     Value operator--(int) const;
     const VarRef& operator++() const { return *this += 1; }
@@ -181,27 +196,12 @@ public:
     // The variable of the running code's self (none outside game code).
     VarRef Self() const;
 
-    const Var& operator=(const Value& v) const {
-        Self() = v;
-        return *this;
-    }
+    const Var& operator=(const Value& v) const;
     const Var& operator=(const Var& v) const { return *this = Value(v); }
-    const Var& operator+=(const Value& v) const {
-        Self() += v;
-        return *this;
-    }
-    const Var& operator-=(const Value& v) const {
-        Self() -= v;
-        return *this;
-    }
-    const Var& operator*=(const Value& v) const {
-        Self() *= v;
-        return *this;
-    }
-    const Var& operator/=(const Value& v) const {
-        Self() /= v;
-        return *this;
-    }
+    const Var& operator+=(const Value& v) const;
+    const Var& operator-=(const Value& v) const;
+    const Var& operator*=(const Value& v) const;
+    const Var& operator/=(const Value& v) const;
     const Var& operator++() const { return *this += 1; }
     const Var& operator--() const { return *this -= 1; }
     Value operator++(int) const { return Self()++; }

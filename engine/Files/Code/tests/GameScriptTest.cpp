@@ -182,6 +182,45 @@ TEST_F(GameScript, LiteralsKeepTheirKindAndOperatorsFollowTheLanguage) {
     EXPECT_TRUE(static_cast<bool>(Value(0.6)));
 }
 
+// hp op= v reads the variable, applies the operator's rules (kinds, repetition, errors) and
+// writes the result back; a refused operation writes back what was read.
+TEST_F(GameScript, CompoundAssignmentsOnVariablesFollowTheOperators) {
+    CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
+    struct Case {
+        const char* what;
+        Value start;
+        char op;
+        Value operand;
+        const char* result;  // kind and value, as valuetest::Show writes them
+        const char* error;
+    };
+    const Case cases[] = {
+        {"int32 + int32", 2, '+', 3, "i:5", ""},
+        {"int32 + number", 2, '+', 0.5, "n:2.5", ""},
+        {"number - int32", 2.5, '-', 1, "n:1.5", ""},
+        {"bool + number keeps bool", true, '+', 1.0, "b:2", ""},
+        {"int32 * string repeats", 2, '*', "ab", "s:abab", ""},
+        {"string + string joins", "a", '+', "b", "s:ab", ""},
+        {"string + number", "a", '+', 1, "s:a", " !unable to add a number to string"},
+        {"int32 / int32 zero", 7, '/', 0, "i:7", " !Divide by zero"},
+        {"number / int32", 7.0, '/', 2, "n:3.5", ""},
+    };
+    Frame frame("test", rock, rock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::hp = c.start;
+        switch (c.op) {
+            case '+': game::hp += c.operand; break;
+            case '-': game::hp -= c.operand; break;
+            case '*': game::hp *= c.operand; break;
+            default: game::hp /= c.operand; break;
+        }
+        const Value got = Field(rock, game::hp);
+        EXPECT_EQ(valuetest::Show(got.Raw()), c.result);
+        EXPECT_EQ(TakeErrors(), c.error);
+    }
+}
+
 TEST_F(GameScript, AWithBlockVisitsTheObjectsInstancesAndCallsScriptsAndBuiltins) {
     CInstance* a = Spawn(worldtest::OBJ_ENEMY, 100001);
     CInstance* b = Spawn(worldtest::OBJ_SLIME, 100002);  // a child of objEnemy
