@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/Value/ValueOperators.h"
@@ -91,7 +92,34 @@ int32_t Pack(const Value& i, const Value& j) {
                                 static_cast<uint32_t>(j.Int32()));
 }
 
-int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+
+// A built-in variable's entry when the bound id is one: the id indexes the table, so game code
+// reaches the getter and setter without the general variable access.
+const BuiltinVarEntry* BuiltinEntry(int32_t id) {
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVarCount) ? &g_BuiltinVars[id] : nullptr;
+}
+
+// Built-ins serve instances; any other object reaches them as null.
+CInstance* AsInstance(ZQObjectBase* object) {
+    return object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+}
+
+// A variable of one object into a fresh value, the common ways first: a built-in through its
+// getter, a number in a dense slot; anything else through the general access.
+void ReadVariable(ZQObjectBase* object, int32_t id, int32_t index, ScriptValue* out) {
+    if (const BuiltinVarEntry* entry = BuiltinEntry(id)) {
+        ScriptValue_InitUnset(out);
+        if (entry->getter) entry->getter(AsInstance(object), index, out);
+        return;
+    }
+    const uint32_t n = static_cast<uint32_t>(id) - VARIABLE_SLOT_BASE;
+    if (index == ARRAY_INDEX_NONE && object->slots && object->slotCount != 0 && n < object->slotCapacity &&
+        ScriptValue_IsPlainNumber(&object->slots[n])) {
+        *out = object->slots[n];
+        return;
+    }
+    Variable_Read(object, id, index, out);
+}
 
 // Self and other of the running code; game code outside a frame acts as nobody.
 CInstance* CurrentSelf() { return g_currentFrame ? g_currentFrame->self : nullptr; }
@@ -200,12 +228,6 @@ TSL_BINARY(/)
 TSL_BINARY(%)
 #undef TSL_BINARY
 
-bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
-bool operator!=(const Value& l, const Value& r) { return Compare(l, r) != 0; }
-bool operator<(const Value& l, const Value& r) { return Compare(l, r) < 0; }
-bool operator<=(const Value& l, const Value& r) { return Compare(l, r) <= 0; }
-bool operator>(const Value& l, const Value& r) { return Compare(l, r) > 0; }
-bool operator>=(const Value& l, const Value& r) { return Compare(l, r) >= 0; }
 
 Value div(const Value& l, const Value& r) {
     // div keeps integers integral and truncates numbers toward zero.
@@ -227,10 +249,11 @@ Value::Value(const Var& var) : Value(var.Self().Get()) {}
 Value VarRef::Get() const {
     Value r;
     switch (m_where) {
-        case Where::Object:
+        case Where::Object: {
             // Code outside a frame has no self: its variables read as undefined.
-            if (m_object) Variable_Read(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
+            if (m_object) ReadVariable(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
             break;
+        }
         case Where::Target:
             Variable_GetOrReport(m_target, m_id, m_index, r.Raw());
             break;
@@ -250,7 +273,11 @@ void VarRef::Set(const Value& v) const {
             // Nothing else stored reaches the barrier.
             const bool barrier = v.Kind() == VALUE_OBJECT;
             if (barrier) ContextStack_Push(object);
-            Variable_Write(object, m_id, m_index, v.Raw());
+            if (const BuiltinVarEntry* entry = BuiltinEntry(m_id)) {
+                if (entry->setter) entry->setter(AsInstance(object), m_index, v.Raw());
+            } else {
+                Variable_Write(object, m_id, m_index, v.Raw());
+            }
             if (barrier) ContextStack_Pop();
             break;
         }

@@ -25,6 +25,7 @@
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 
 class CInstance;
 
@@ -115,12 +116,14 @@ Value operator-(const Value& l, const Value& r);
 Value operator*(const Value& l, const Value& r);
 Value operator/(const Value& l, const Value& r);
 Value operator%(const Value& l, const Value& r);
-bool operator==(const Value& l, const Value& r);
-bool operator!=(const Value& l, const Value& r);
-bool operator<(const Value& l, const Value& r);
-bool operator<=(const Value& l, const Value& r);
-bool operator>(const Value& l, const Value& r);
-bool operator>=(const Value& l, const Value& r);
+// Comparisons are the engine's, within the comparison epsilon: one call from game code.
+inline int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+inline bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
+inline bool operator!=(const Value& l, const Value& r) { return Compare(l, r) != 0; }
+inline bool operator<(const Value& l, const Value& r) { return Compare(l, r) < 0; }
+inline bool operator<=(const Value& l, const Value& r) { return Compare(l, r) <= 0; }
+inline bool operator>(const Value& l, const Value& r) { return Compare(l, r) > 0; }
+inline bool operator>=(const Value& l, const Value& r) { return Compare(l, r) >= 0; }
 // Integer division of the language's div operator.
 Value div(const Value& l, const Value& r);
 

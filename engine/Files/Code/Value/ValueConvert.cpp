@@ -506,20 +506,13 @@ int CompareIntegerText(const ScriptValue* integer, const char* text, bool intege
 
 }  // namespace
 
-int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, double epsilon, bool raise) {
+namespace {
+
+// Every pair of kinds but the number pairs ScriptValue_Compare answers itself. Kept out of line,
+// so that comparing numbers, by far the most common, pays for none of it.
+[[gnu::noinline]] int CompareOtherKinds(const ScriptValue* left, const ScriptValue* right, bool raise) {
     const uint32_t lk = left->Kind();
     const uint32_t rk = right->Kind();
-
-    if (IsNumberOrBool(lk) && IsNumberOrBool(rk)) {
-        return SignWithin(left->real - right->real, left->real, right->real, epsilon);
-    }
-
-    if ((lk == VALUE_REAL && rk == VALUE_INT32) || (lk == VALUE_INT32 && rk == VALUE_REAL)) {
-        // Single precision on both sides: large integers that differ by one may compare equal.
-        const float a = lk == VALUE_REAL ? NarrowToFloat(left->real) : static_cast<float>(left->i32);
-        const float b = rk == VALUE_REAL ? NarrowToFloat(right->real) : static_cast<float>(right->i32);
-        return SignWithin(a - b, a, b, epsilon);
-    }
 
     if (IsNumberOrBool(lk) && rk == VALUE_INT64) return Order(Number_TruncToInt64(left->real), right->i64);
     if (lk == VALUE_INT64 && IsNumberOrBool(rk)) return Order(left->i64, Number_TruncToInt64(right->real));
@@ -575,4 +568,23 @@ int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, doubl
         return a < b ? 1 : -1;  // the lower address orders after; callers rely on this order
     }
     return lk == VALUE_REAL ? -1 : 1;
+}
+
+}  // namespace
+
+int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, double epsilon, bool raise) {
+    const uint32_t lk = left->Kind();
+    const uint32_t rk = right->Kind();
+
+    if (IsNumberOrBool(lk) && IsNumberOrBool(rk)) {
+        return SignWithin(left->real - right->real, left->real, right->real, epsilon);
+    }
+
+    if ((lk == VALUE_REAL && rk == VALUE_INT32) || (lk == VALUE_INT32 && rk == VALUE_REAL)) {
+        // Single precision on both sides: large integers that differ by one may compare equal.
+        const float a = lk == VALUE_REAL ? NarrowToFloat(left->real) : static_cast<float>(left->i32);
+        const float b = rk == VALUE_REAL ? NarrowToFloat(right->real) : static_cast<float>(right->i32);
+        return SignWithin(a - b, a, b, epsilon);
+    }
+    return CompareOtherKinds(left, right, raise);
 }
