@@ -3,11 +3,16 @@
 // animating at image_speed 0.25, on the headless recording device with no frame wait. One
 // frame at 1,000, 10,000 and 100,000 instances, in ns per instance per frame, split into the
 // step (every phase before drawing; step_event is the Step phase alone), the draw submission
-// and the rest of the frame. Also starting and ending the room at 10,000 and 100,000.
+// and the rest of the frame; new_per_frame counts the C++ allocations a frame makes and
+// heap_block_growth the memory manager's live blocks a frame adds (both 0 in a steady state).
+// Also starting and ending the room at 10,000 and 100,000.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "engine/Files/Run/Harness.h"
 #include "engine/Files/Run/RoomChange.h"
 #include "engine/Files/Run/StepDriver.h"
+#include "engine/Platform/MemoryManager.h"
 #include "tools/datafile/CodeWriter.h"
 #include "tools/datafile/DataFileWriter.h"
 #include "tools/datafile/HeaderWriter.h"
@@ -44,6 +50,29 @@ TSL_EVENT(oBounce, Step, 0) {
 }
 
 }  // namespace tsl::game
+
+namespace {
+
+std::atomic<int64_t> g_newCount{0};  // operator new calls of this program
+
+}  // namespace
+
+// Counted replacements of the global allocation functions; malloc and free underneath, which
+// the compiler cannot see are paired.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t size) {
+    g_newCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -181,11 +210,16 @@ void BM_InstanceFrame(benchmark::State& state) {
     g_phases = PhaseClock{};
     StepDriver_SetObserver(OnPhase);
     Clock::duration total{};
+    const int64_t newsBefore = g_newCount;
+    const int64_t blocksBefore = MemoryManager_GetStats().heapBlocks;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         Harness_RunFrames(1);
         total += Clock::now() - start;
     }
+    const double frames = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["new_per_frame"] = static_cast<double>(g_newCount - newsBefore) / frames;
+    state.counters["heap_block_growth"] = static_cast<double>(MemoryManager_GetStats().heapBlocks - blocksBefore) / frames;
     StepDriver_SetObserver(nullptr);
     const double step = NsPerInstance(g_phases.step, state, count);
     const double draw = NsPerInstance(g_phases.draw, state, count);

@@ -117,13 +117,15 @@ Value operator*(const Value& l, const Value& r);
 Value operator/(const Value& l, const Value& r);
 Value operator%(const Value& l, const Value& r);
 // Comparisons are the engine's, within the comparison epsilon: one call from game code.
+namespace detail {
 inline int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
-inline bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
-inline bool operator!=(const Value& l, const Value& r) { return Compare(l, r) != 0; }
-inline bool operator<(const Value& l, const Value& r) { return Compare(l, r) < 0; }
-inline bool operator<=(const Value& l, const Value& r) { return Compare(l, r) <= 0; }
-inline bool operator>(const Value& l, const Value& r) { return Compare(l, r) > 0; }
-inline bool operator>=(const Value& l, const Value& r) { return Compare(l, r) >= 0; }
+}  // namespace detail
+inline bool operator==(const Value& l, const Value& r) { return detail::Compare(l, r) == 0; }
+inline bool operator!=(const Value& l, const Value& r) { return detail::Compare(l, r) != 0; }
+inline bool operator<(const Value& l, const Value& r) { return detail::Compare(l, r) < 0; }
+inline bool operator<=(const Value& l, const Value& r) { return detail::Compare(l, r) <= 0; }
+inline bool operator>(const Value& l, const Value& r) { return detail::Compare(l, r) > 0; }
+inline bool operator>=(const Value& l, const Value& r) { return detail::Compare(l, r) >= 0; }
 // Integer division of the language's div operator.
 Value div(const Value& l, const Value& r);
 
