@@ -59,11 +59,6 @@ ScriptValue* Cell(ZQObjectBase* object, int32_t n) {
     return object->SlotAt(n);
 }
 
-// The entry of a registered built-in id, straight from the table; null outside it.
-const BuiltinVarEntry* Builtin(int32_t id) {
-    return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVarCount) ? &g_BuiltinVars[id] : nullptr;
-}
-
 // Variable access by target: a live instance by id (deactivated ones too), and for an object
 // its active instances, then those of it or a descendant waiting in the change lists.
 constexpr uint32_t kValueTarget = TARGET_ID_LIVE | TARGET_CHANGED | TARGET_ADDED | TARGET_PENDING_DESCENDANTS;
@@ -108,7 +103,7 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
     MakeUnset(result);
     if (!object) return false;
     if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
-        const BuiltinVarEntry* entry = Builtin(id);
+        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
         return entry && entry->getter && entry->getter(AsInstance(object), arrayIndex, result);
     }
     const int32_t n = SlotOf(id);
@@ -127,7 +122,7 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
 bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const ScriptValue* value) {
     if (!object) return false;
     if (id >= 0 && id <= VARIABLE_BUILTIN_LAST) {
-        const BuiltinVarEntry* entry = Builtin(id);
+        const BuiltinVarEntry* entry = BuiltinVar_Get(id);
         return entry && entry->setter && entry->setter(AsInstance(object), arrayIndex, value);
     }
     const int32_t n = SlotOf(id);

@@ -92,22 +92,16 @@ int32_t Pack(const Value& i, const Value& j) {
                                 static_cast<uint32_t>(j.Int32()));
 }
 
-
-// A built-in variable's entry when the bound id is one: the id indexes the table, so game code
-// reaches the getter and setter without the general variable access.
-const BuiltinVarEntry* BuiltinEntry(int32_t id) {
-    return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVarCount) ? &g_BuiltinVars[id] : nullptr;
-}
-
 // Built-ins serve instances; any other object reaches them as null.
 CInstance* AsInstance(ZQObjectBase* object) {
     return object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
 }
 
 // A variable of one object into a fresh value, the common ways first: a built-in through its
-// getter, a number in a dense slot; anything else through the general access.
+// getter (its bound id indexes the table), a number in a dense slot; anything else through the
+// general access.
 void ReadVariable(ZQObjectBase* object, int32_t id, int32_t index, ScriptValue* out) {
-    if (const BuiltinVarEntry* entry = BuiltinEntry(id)) {
+    if (const BuiltinVarEntry* entry = BuiltinVar_Get(id)) {
         ScriptValue_InitUnset(out);
         if (entry->getter) entry->getter(AsInstance(object), index, out);
         return;
@@ -228,7 +222,6 @@ TSL_BINARY(/)
 TSL_BINARY(%)
 #undef TSL_BINARY
 
-
 Value div(const Value& l, const Value& r) {
     // div keeps integers integral and truncates numbers toward zero.
     Value quotient = l / r;
@@ -249,11 +242,10 @@ Value::Value(const Var& var) : Value(var.Self().Get()) {}
 Value VarRef::Get() const {
     Value r;
     switch (m_where) {
-        case Where::Object: {
+        case Where::Object:
             // Code outside a frame has no self: its variables read as undefined.
             if (m_object) ReadVariable(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
             break;
-        }
         case Where::Target:
             Variable_GetOrReport(m_target, m_id, m_index, r.Raw());
             break;
@@ -273,7 +265,7 @@ void VarRef::Set(const Value& v) const {
             // Nothing else stored reaches the barrier.
             const bool barrier = v.Kind() == VALUE_OBJECT;
             if (barrier) ContextStack_Push(object);
-            if (const BuiltinVarEntry* entry = BuiltinEntry(m_id)) {
+            if (const BuiltinVarEntry* entry = BuiltinVar_Get(m_id)) {
                 if (entry->setter) entry->setter(AsInstance(object), m_index, v.Raw());
             } else {
                 Variable_Write(object, m_id, m_index, v.Raw());
