@@ -111,10 +111,6 @@ bool Variable_Read(ZQObjectBase* object, int32_t id, int32_t arrayIndex, ScriptV
     ScriptValue* cell = ExistingCell(object, n);
     if (!cell) return false;
     ArrayBoundsError.pending = false;
-    if (arrayIndex == ARRAY_INDEX_NONE && ScriptValue_IsPlainNumber(cell)) {
-        *result = *cell;  // the common read: a number, whole
-        return true;
-    }
     ScriptValue_GetIndexed(result, cell, arrayIndex);
     return !ArrayBoundsError.pending;
 }

@@ -191,8 +191,23 @@ void ScriptArray_SetValue(ScriptValue* arrayValue, const ScriptValue* newValue, 
 ScriptValue* ScriptValue_IndexForWrite(ScriptValue* v, int32_t packedIndex);
 ScriptValue* ScriptValue_IndexForRead(ScriptValue* v, int32_t packedIndex);
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t packedIndex);
-void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex);
-void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex);
+void ScriptValue_GetIndexedGeneral(ScriptValue* result, ScriptValue* source, int32_t packedIndex);
+void ScriptValue_SetIndexedGeneral(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex);
+// A whole value that is no array is a plain assignment; elements and arrays call out.
+inline void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex) {
+    if (packedIndex != ARRAY_INDEX_NONE || source->Kind() == VALUE_ARRAY) {
+        ScriptValue_GetIndexedGeneral(result, source, packedIndex);
+    } else {
+        ScriptValue_Assign(result, source);
+    }
+}
+inline void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex) {
+    if (packedIndex != ARRAY_INDEX_NONE || newValue->Kind() == VALUE_ARRAY) {
+        ScriptValue_SetIndexedGeneral(target, newValue, packedIndex);
+    } else {
+        ScriptValue_Assign(target, newValue);
+    }
+}
 
 struct ArgumentList {
     int32_t count;
