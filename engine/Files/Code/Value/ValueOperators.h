@@ -6,13 +6,38 @@
 
 #include <cstdint>
 
-struct ScriptValue;
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 // ---- Compound assignments: change left in place and return it -------------------------------
-ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_DivAssign(ScriptValue* left, const ScriptValue* right);
+// Two numbers take the inline path (the kind rules have nothing to decide); every other pair
+// calls out.
+ScriptValue* ScriptValue_AddAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_SubAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_MulAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_DivAssignGeneral(ScriptValue* left, const ScriptValue* right);
+inline bool ScriptValue_BothReal(const ScriptValue* left, const ScriptValue* right) {
+    return ((left->kind | right->kind) & VALUE_KIND_MASK) == VALUE_REAL;
+}
+inline ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right) {
+    if (!ScriptValue_BothReal(left, right)) return ScriptValue_AddAssignGeneral(left, right);
+    left->real += right->real;
+    return left;
+}
+inline ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right) {
+    if (!ScriptValue_BothReal(left, right)) return ScriptValue_SubAssignGeneral(left, right);
+    left->real -= right->real;
+    return left;
+}
+inline ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right) {
+    if (!ScriptValue_BothReal(left, right)) return ScriptValue_MulAssignGeneral(left, right);
+    left->real *= right->real;
+    return left;
+}
+inline ScriptValue* ScriptValue_DivAssign(ScriptValue* left, const ScriptValue* right) {
+    if (!ScriptValue_BothReal(left, right)) return ScriptValue_DivAssignGeneral(left, right);
+    left->real /= right->real;
+    return left;
+}
 ScriptValue* ScriptValue_ModAssign(ScriptValue* left, const ScriptValue* right);
 ScriptValue* ScriptValue_AddAssignInt(ScriptValue* left, int32_t n);
 ScriptValue* ScriptValue_AddAssignReal(ScriptValue* left, double x);
