@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Files/Code/Compiled/GameLink.h"
@@ -116,16 +117,58 @@ Value operator-(const Value& l, const Value& r);
 Value operator*(const Value& l, const Value& r);
 Value operator/(const Value& l, const Value& r);
 Value operator%(const Value& l, const Value& r);
-// Comparisons are the engine's, within the comparison epsilon: one call from game code.
+// Comparisons are the engine's, within the comparison epsilon. A number compared with an int
+// literal (an int32) or a double literal (a number) is compared here, by the engine's number
+// rules, without making a value of the literal; any other literal becomes the value it is.
 namespace detail {
+template <class T>
+concept Literal = std::is_arithmetic_v<T>;
+
 inline int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+
+template <Literal T>
+int Compare(const Value& l, T r) {
+    return Compare(l, Value(r));
+}
+template <Literal T>
+int Compare(T l, const Value& r) {
+    return Compare(Value(l), r);
+}
+inline int Compare(const Value& l, int r) {
+    if (l.Kind() != VALUE_REAL) return Compare(l, Value(r));
+    return Number_CompareSingle(Number_NarrowToFloat(l.Raw()->real), static_cast<float>(r), g_CompareEpsilon);
+}
+inline int Compare(int l, const Value& r) {
+    if (r.Kind() != VALUE_REAL) return Compare(Value(l), r);
+    return Number_CompareSingle(static_cast<float>(l), Number_NarrowToFloat(r.Raw()->real), g_CompareEpsilon);
+}
+inline int Compare(const Value& l, double r) {
+    if (l.Kind() != VALUE_REAL && l.Kind() != VALUE_BOOL) return Compare(l, Value(r));
+    return Number_Compare(l.Raw()->real, r, g_CompareEpsilon);
+}
+inline int Compare(double l, const Value& r) {
+    if (r.Kind() != VALUE_REAL && r.Kind() != VALUE_BOOL) return Compare(Value(l), r);
+    return Number_Compare(l, r.Raw()->real, g_CompareEpsilon);
+}
 }  // namespace detail
-inline bool operator==(const Value& l, const Value& r) { return detail::Compare(l, r) == 0; }
-inline bool operator!=(const Value& l, const Value& r) { return detail::Compare(l, r) != 0; }
-inline bool operator<(const Value& l, const Value& r) { return detail::Compare(l, r) < 0; }
-inline bool operator<=(const Value& l, const Value& r) { return detail::Compare(l, r) <= 0; }
-inline bool operator>(const Value& l, const Value& r) { return detail::Compare(l, r) > 0; }
-inline bool operator>=(const Value& l, const Value& r) { return detail::Compare(l, r) >= 0; }
+
+#define TSL_COMPARISON_(op)                                                                            \
+    inline bool operator op(const Value& l, const Value& r) { return detail::Compare(l, r) op 0; }      \
+    template <detail::Literal T>                                                                       \
+    bool operator op(const Value& l, T r) {                                                            \
+        return detail::Compare(l, r) op 0;                                                             \
+    }                                                                                                  \
+    template <detail::Literal T>                                                                       \
+    bool operator op(T l, const Value& r) {                                                            \
+        return detail::Compare(l, r) op 0;                                                             \
+    }
+TSL_COMPARISON_(==)
+TSL_COMPARISON_(!=)
+TSL_COMPARISON_(<)
+TSL_COMPARISON_(<=)
+TSL_COMPARISON_(>)
+TSL_COMPARISON_(>=)
+#undef TSL_COMPARISON_
 // Integer division of the language's div operator.
 Value div(const Value& l, const Value& r);
 
