@@ -117,6 +117,7 @@ Value operator-(const Value& l, const Value& r);
 Value operator*(const Value& l, const Value& r);
 Value operator/(const Value& l, const Value& r);
 Value operator%(const Value& l, const Value& r);
+
 // Comparisons are the engine's, within the comparison epsilon. A number compared with an int
 // literal (an int32) or a double literal (a number) is compared here, by the engine's number
 // rules, without making a value of the literal; any other literal becomes the value it is.
@@ -169,6 +170,7 @@ TSL_COMPARISON_(<=)
 TSL_COMPARISON_(>)
 TSL_COMPARISON_(>=)
 #undef TSL_COMPARISON_
+
 // Integer division of the language's div operator.
 Value div(const Value& l, const Value& r);
 
