@@ -49,11 +49,6 @@ int32_t BuiltinVar_Find(const char* name) {
     return i < 0 ? -1 : g_names->entries[i].slot;
 }
 
-const BuiltinVarEntry* BuiltinVar_Get(int32_t id) {
-    if (id < 0 || id >= g_BuiltinVarCount) return nullptr;
-    return &g_BuiltinVars[id];
-}
-
 const char* BuiltinVar_GetName(int32_t id) {
     const BuiltinVarEntry* entry = BuiltinVar_Get(id);
     return entry ? entry->name : "<unknown built-in variable>";

@@ -36,8 +36,11 @@ void BuiltinVar_ResetTable();
 void BuiltinVar_Add(const char* name, BuiltinVarGetter getter, BuiltinVarSetter setter);
 // The id of a registered name, -1 when none. Names are compared as texts.
 int32_t BuiltinVar_Find(const char* name);
-// The entry of a registered id; null outside 0 .. count - 1.
-const BuiltinVarEntry* BuiltinVar_Get(int32_t id);
+// The entry of a registered id; null outside 0 .. count - 1. Inline: game code reaches every
+// built-in variable access through it.
+inline const BuiltinVarEntry* BuiltinVar_Get(int32_t id) {
+    return static_cast<uint32_t>(id) < static_cast<uint32_t>(g_BuiltinVarCount) ? &g_BuiltinVars[id] : nullptr;
+}
 // "<unknown built-in variable>" outside 0 .. count - 1.
 const char* BuiltinVar_GetName(int32_t id);
 // Frees every name, empties the table, frees the global variable flags and unsets the

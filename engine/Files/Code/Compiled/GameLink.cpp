@@ -111,9 +111,10 @@ bool BindVariables(const GameLinkRecord& record) {
         ref.id = Variable_FindOrAddCodeName(ref.name);
         if (ref.id >= kSlotIdBase) Variable_BindName(ref.name, VARIABLE_SCOPE_INSTANCE, ref.id - kSlotIdBase);
     }
-    // Instances are made with the game's slot count, so every slot bound here must fit in it;
-    // a record that gives no count would otherwise leave instances without slots.
-    if (!g_GlobalObject) g_InstanceSlotCount = std::max(g_InstanceSlotCount, CodeNameList.count);
+    // Instances are made with the game's slot count, so every slot bound here must fit in it,
+    // whatever the data file counted and whether or not a global object already exists: a
+    // write to a variable must never find an instance without slots.
+    g_InstanceSlotCount = std::max(g_InstanceSlotCount, CodeNameList.count);
     return true;
 }
 

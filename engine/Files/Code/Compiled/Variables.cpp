@@ -43,10 +43,20 @@ CInstance* AsInstance(ZQObjectBase* object) {
 // The slot number of a game variable id; -1 for built-in and unused ids.
 int32_t SlotOf(int32_t id) { return id >= VARIABLE_SLOT_BASE ? id - VARIABLE_SLOT_BASE : -1; }
 
-// The cell that holds slot n, null when the object has none (none is created).
+// The cell that holds slot n, null when the object has none (none is created). An instance's
+// dense cell that was never set counts as none, as the slot map it stands in for had no cell.
 ScriptValue* ExistingCell(ZQObjectBase* object, int32_t n) {
-    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) return &object->slots[n];
+    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) {
+        ScriptValue* cell = &object->slots[n];
+        return cell->Kind() == VALUE_UNSET && object->objectKind == OBJECT_KIND_INSTANCE ? nullptr : cell;
+    }
     return object->FindSlotCell(n);
+}
+
+// The cell of slot n, made in the slot map when the dense array does not reach it.
+ScriptValue* Cell(ZQObjectBase* object, int32_t n) {
+    if (object->slots && static_cast<uint32_t>(n) < object->slotCapacity) return &object->slots[n];
+    return object->SlotAt(n);
 }
 
 // Variable access by target: a live instance by id (deactivated ones too), and for an object
@@ -113,7 +123,7 @@ bool Variable_Write(ZQObjectBase* object, int32_t id, int32_t arrayIndex, const 
     }
     const int32_t n = SlotOf(id);
     if (n < 0) return false;
-    if (object->slotCount != 0) ScriptValue_SetIndexed(object->SlotAt(n), value, arrayIndex);
+    if (object->slotCount != 0) ScriptValue_SetIndexed(Cell(object, n), value, arrayIndex);
     return true;
 }
 

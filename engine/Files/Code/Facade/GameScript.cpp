@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Compiled/BuiltinVarTable.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Code/Value/ValueOperators.h"
@@ -83,11 +84,6 @@ void ReportUncaught() {
     Code_Free(base);
 }
 
-// An array's owner is the address of the value holding it: a moved value takes it along.
-void TakeOwnership(ScriptValue* to, const ScriptValue* from) {
-    if (to->Kind() == VALUE_ARRAY && to->arr && to->arr->owner == from) to->arr->owner = to;
-}
-
 int32_t Pack(const Value& i) { return i.Int32(); }
 int32_t Pack(const Value& i, const Value& j) {
     // Unsigned arithmetic: out-of-range indexes wrap like the engine's packed int32 instead of
@@ -96,7 +92,28 @@ int32_t Pack(const Value& i, const Value& j) {
                                 static_cast<uint32_t>(j.Int32()));
 }
 
-int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+// Built-ins serve instances; any other object reaches them as null.
+CInstance* AsInstance(ZQObjectBase* object) {
+    return object->objectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object) : nullptr;
+}
+
+// A variable of one object into a fresh value, the common ways first: a built-in through its
+// getter (its bound id indexes the table), a number in a dense slot; anything else through the
+// general access.
+void ReadVariable(ZQObjectBase* object, int32_t id, int32_t index, ScriptValue* out) {
+    if (const BuiltinVarEntry* entry = BuiltinVar_Get(id)) {
+        ScriptValue_InitUnset(out);
+        if (entry->getter) entry->getter(AsInstance(object), index, out);
+        return;
+    }
+    const uint32_t n = static_cast<uint32_t>(id) - VARIABLE_SLOT_BASE;
+    if (index == ARRAY_INDEX_NONE && object->slots && object->slotCount != 0 && n < object->slotCapacity &&
+        ScriptValue_IsPlainNumber(&object->slots[n])) {
+        *out = object->slots[n];
+        return;
+    }
+    Variable_Read(object, id, index, out);
+}
 
 // Self and other of the running code; game code outside a frame acts as nobody.
 CInstance* CurrentSelf() { return g_currentFrame ? g_currentFrame->self : nullptr; }
@@ -116,19 +133,8 @@ Value::Value(const char* text) {
 
 Value::Value(const VarRef& ref) : Value(ref.Get()) {}
 
-Value::Value(Value&& other) noexcept : m_v(other.m_v) {
-    TakeOwnership(&m_v, &other.m_v);
-    ScriptValue_SetUndefined(&other.m_v);
-}
-
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        ScriptValue_Free(&m_v);
-        m_v = other.m_v;
-        TakeOwnership(&m_v, &other.m_v);
-        ScriptValue_SetUndefined(&other.m_v);
-    }
-    return *this;
+void Value::TakeArray(const ScriptValue* from) {
+    if (m_v.arr && m_v.arr->owner == from) m_v.arr->owner = &m_v;
 }
 
 Value Value::From(const ScriptValue* v) {
@@ -201,25 +207,20 @@ Value::Element& Value::Element::operator=(const Value& v) {
     return *this;
 }
 
-#define TSL_BINARY(op, fn)                            \
+// l op r is a copy of l with op= applied: what the engine's binary operators do, without
+// their extra copy into the result.
+#define TSL_BINARY(op)                                  \
     Value operator op(const Value& l, const Value& r) { \
-        Value result;                                 \
-        fn(result.Raw(), l.Raw(), r.Raw());           \
-        return result;                                \
+        Value result = l;                               \
+        result op## = r;                                \
+        return result;                                  \
     }
-TSL_BINARY(+, ScriptValue_Add)
-TSL_BINARY(-, ScriptValue_Sub)
-TSL_BINARY(*, ScriptValue_Mul)
-TSL_BINARY(/, ScriptValue_Div)
-TSL_BINARY(%, ScriptValue_Mod)
+TSL_BINARY(+)
+TSL_BINARY(-)
+TSL_BINARY(*)
+TSL_BINARY(/)
+TSL_BINARY(%)
 #undef TSL_BINARY
-
-bool operator==(const Value& l, const Value& r) { return Compare(l, r) == 0; }
-bool operator!=(const Value& l, const Value& r) { return Compare(l, r) != 0; }
-bool operator<(const Value& l, const Value& r) { return Compare(l, r) < 0; }
-bool operator<=(const Value& l, const Value& r) { return Compare(l, r) <= 0; }
-bool operator>(const Value& l, const Value& r) { return Compare(l, r) > 0; }
-bool operator>=(const Value& l, const Value& r) { return Compare(l, r) >= 0; }
 
 Value div(const Value& l, const Value& r) {
     // div keeps integers integral and truncates numbers toward zero.
@@ -243,7 +244,7 @@ Value VarRef::Get() const {
     switch (m_where) {
         case Where::Object:
             // Code outside a frame has no self: its variables read as undefined.
-            if (m_object) Variable_Read(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
+            if (m_object) ReadVariable(static_cast<ZQObjectBase*>(m_object), m_id, m_index, r.Raw());
             break;
         case Where::Target:
             Variable_GetOrReport(m_target, m_id, m_index, r.Raw());
@@ -258,12 +259,18 @@ Value VarRef::Get() const {
 void VarRef::Set(const Value& v) const {
     switch (m_where) {
         case Where::Object: {
-            // The written object owns what is stored: the collector's barrier records it.
             auto* object = static_cast<ZQObjectBase*>(m_object);
             if (!object) break;
-            ContextStack_Push(object);
-            Variable_Write(object, m_id, m_index, v.Raw());
-            ContextStack_Pop();
+            // The written object owns a stored object: the collector's barrier records it.
+            // Nothing else stored reaches the barrier.
+            const bool barrier = v.Kind() == VALUE_OBJECT;
+            if (barrier) ContextStack_Push(object);
+            if (const BuiltinVarEntry* entry = BuiltinVar_Get(m_id)) {
+                if (entry->setter) entry->setter(AsInstance(object), m_index, v.Raw());
+            } else {
+                Variable_Write(object, m_id, m_index, v.Raw());
+            }
+            if (barrier) ContextStack_Pop();
             break;
         }
         case Where::Target:
@@ -276,6 +283,29 @@ void VarRef::Set(const Value& v) const {
             break;
     }
 }
+
+// Each a single call from game code: self's variable is found and written here.
+const Var& Var::operator=(const Value& v) const {
+    Self() = v;
+    return *this;
+}
+
+#define TSL_COMPOUND(op)                                            \
+    const VarRef& VarRef::operator op## =(const Value& v) const {   \
+        Value value = Get();                                        \
+        value op## = v;                                             \
+        Set(value);                                                 \
+        return *this;                                               \
+    }                                                               \
+    const Var& Var::operator op## =(const Value& v) const {         \
+        Self() op## = v;                                            \
+        return *this;                                               \
+    }
+TSL_COMPOUND(+)
+TSL_COMPOUND(-)
+TSL_COMPOUND(*)
+TSL_COMPOUND(/)
+#undef TSL_COMPOUND
 
 Value VarRef::operator++(int) const {
     Value old = Get();

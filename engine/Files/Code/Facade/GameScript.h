@@ -20,11 +20,13 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/Error/CallStack.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
+#include "engine/Files/Code/Value/ValueConvert.h"
 
 class CInstance;
 
@@ -48,14 +50,25 @@ public:
     Value(const VarRef& ref);  // reads the variable
     Value(const Var& var);     // reads the current instance's variable
     Value(const Value& other) { ScriptValue_Copy(&m_v, &other.m_v); }
-    Value(Value&& other) noexcept;
+    Value(Value&& other) noexcept : m_v(other.m_v) {
+        if (m_v.Kind() == VALUE_ARRAY) TakeArray(&other.m_v);
+        ScriptValue_SetUndefined(&other.m_v);
+    }
     ~Value() { ScriptValue_Free(&m_v); }
 
     Value& operator=(const Value& other) {
         ScriptValue_Assign(&m_v, &other.m_v);
         return *this;
     }
-    Value& operator=(Value&& other) noexcept;
+    Value& operator=(Value&& other) noexcept {
+        if (this != &other) {
+            ScriptValue_Free(&m_v);
+            m_v = other.m_v;
+            if (m_v.Kind() == VALUE_ARRAY) TakeArray(&other.m_v);
+            ScriptValue_SetUndefined(&other.m_v);
+        }
+        return *this;
+    }
 
     // Takes a copy of an engine value (references added as by any copy).
     static Value From(const ScriptValue* v);
@@ -91,6 +104,9 @@ public:
     const ScriptValue* Raw() const { return &m_v; }
 
 private:
+    // A moved array goes with its ownership: its owner is the address of the value holding it.
+    void TakeArray(const ScriptValue* from);
+
     ScriptValue m_v;
 };
 
@@ -101,12 +117,60 @@ Value operator-(const Value& l, const Value& r);
 Value operator*(const Value& l, const Value& r);
 Value operator/(const Value& l, const Value& r);
 Value operator%(const Value& l, const Value& r);
-bool operator==(const Value& l, const Value& r);
-bool operator!=(const Value& l, const Value& r);
-bool operator<(const Value& l, const Value& r);
-bool operator<=(const Value& l, const Value& r);
-bool operator>(const Value& l, const Value& r);
-bool operator>=(const Value& l, const Value& r);
+
+// Comparisons are the engine's, within the comparison epsilon. A number compared with an int
+// literal (an int32) or a double literal (a number) is compared here, by the engine's number
+// rules, without making a value of the literal; any other literal becomes the value it is.
+namespace detail {
+template <class T>
+concept Literal = std::is_arithmetic_v<T>;
+
+inline int Compare(const Value& l, const Value& r) { return ScriptValue_Compare(l.Raw(), r.Raw(), g_CompareEpsilon, true); }
+
+template <Literal T>
+int Compare(const Value& l, T r) {
+    return Compare(l, Value(r));
+}
+template <Literal T>
+int Compare(T l, const Value& r) {
+    return Compare(Value(l), r);
+}
+inline int Compare(const Value& l, int r) {
+    if (l.Kind() != VALUE_REAL) return Compare(l, Value(r));
+    return Number_CompareSingle(Number_NarrowToFloat(l.Raw()->real), static_cast<float>(r), g_CompareEpsilon);
+}
+inline int Compare(int l, const Value& r) {
+    if (r.Kind() != VALUE_REAL) return Compare(Value(l), r);
+    return Number_CompareSingle(static_cast<float>(l), Number_NarrowToFloat(r.Raw()->real), g_CompareEpsilon);
+}
+inline int Compare(const Value& l, double r) {
+    if (l.Kind() != VALUE_REAL && l.Kind() != VALUE_BOOL) return Compare(l, Value(r));
+    return Number_Compare(l.Raw()->real, r, g_CompareEpsilon);
+}
+inline int Compare(double l, const Value& r) {
+    if (r.Kind() != VALUE_REAL && r.Kind() != VALUE_BOOL) return Compare(Value(l), r);
+    return Number_Compare(l, r.Raw()->real, g_CompareEpsilon);
+}
+}  // namespace detail
+
+#define TSL_COMPARISON_(op)                                                                            \
+    inline bool operator op(const Value& l, const Value& r) { return detail::Compare(l, r) op 0; }      \
+    template <detail::Literal T>                                                                       \
+    bool operator op(const Value& l, T r) {                                                            \
+        return detail::Compare(l, r) op 0;                                                             \
+    }                                                                                                  \
+    template <detail::Literal T>                                                                       \
+    bool operator op(T l, const Value& r) {                                                            \
+        return detail::Compare(l, r) op 0;                                                             \
+    }
+TSL_COMPARISON_(==)
+TSL_COMPARISON_(!=)
+TSL_COMPARISON_(<)
+TSL_COMPARISON_(<=)
+TSL_COMPARISON_(>)
+TSL_COMPARISON_(>=)
+#undef TSL_COMPARISON_
+
 // Integer division of the language's div operator.
 Value div(const Value& l, const Value& r);
 
@@ -146,10 +210,11 @@ public:
         return *this;
     }
     const VarRef& operator=(const VarRef& r) const { return *this = Value(r); }
-    const VarRef& operator+=(const Value& v) const { return *this = Get() + v; }
-    const VarRef& operator-=(const Value& v) const { return *this = Get() - v; }
-    const VarRef& operator*=(const Value& v) const { return *this = Get() * v; }
-    const VarRef& operator/=(const Value& v) const { return *this = Get() / v; }
+    // Read, the operator in place on what was read, write back.
+    const VarRef& operator+=(const Value& v) const;
+    const VarRef& operator-=(const Value& v) const;
+    const VarRef& operator*=(const Value& v) const;
+    const VarRef& operator/=(const Value& v) const;
     Value operator++(int) const;
     Value operator--(int) const;
     const VarRef& operator++() const { return *this += 1; }
@@ -181,27 +246,12 @@ public:
     // The variable of the running code's self (none outside game code).
     VarRef Self() const;
 
-    const Var& operator=(const Value& v) const {
-        Self() = v;
-        return *this;
-    }
+    const Var& operator=(const Value& v) const;
     const Var& operator=(const Var& v) const { return *this = Value(v); }
-    const Var& operator+=(const Value& v) const {
-        Self() += v;
-        return *this;
-    }
-    const Var& operator-=(const Value& v) const {
-        Self() -= v;
-        return *this;
-    }
-    const Var& operator*=(const Value& v) const {
-        Self() *= v;
-        return *this;
-    }
-    const Var& operator/=(const Value& v) const {
-        Self() /= v;
-        return *this;
-    }
+    const Var& operator+=(const Value& v) const;
+    const Var& operator-=(const Value& v) const;
+    const Var& operator*=(const Value& v) const;
+    const Var& operator/=(const Value& v) const;
     const Var& operator++() const { return *this += 1; }
     const Var& operator--() const { return *this -= 1; }
     Value operator++(int) const { return Self()++; }

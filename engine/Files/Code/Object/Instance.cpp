@@ -60,6 +60,14 @@ CInstance::CInstance(float xPos, float yPos, int32_t instanceId, int32_t objectI
     : ZQObjectBase(static_cast<uint32_t>(g_InstanceSlotCount > 0 ? g_InstanceSlotCount : 0),
                    OBJECT_DEFAULT_KIND_UNSET),
       creationSerial(g_CreationSerial) {
+    // The game's declared variables are read and written every step: a dense array makes each
+    // an index instead of a map look-up. Slot ids past it still go to the slot map.
+    if (slotCapacity > 0) {
+        const size_t bytes = sizeof(ScriptValue) * slotCapacity;
+        slots = static_cast<ScriptValue*>(MEM_ALLOC(bytes));
+        if (!slots) Engine_OutOfMemoryHandler(bytes);
+        for (uint32_t i = 0; i < slotCapacity; ++i) ScriptValue_InitUnset(&slots[i]);
+    }
     for (int32_t& a : alarm) a = -1;
     for (InstanceLink& link : links) link = InstanceLink{&link, &link, nullptr};
     AssignObject(objectIndex, linkToObject);
@@ -262,7 +270,11 @@ void CInstance::CopyFrom(const CInstance* source, bool linkToObject) {
     auto* from = const_cast<CInstance*>(source);
     if (from->slots) {
         const uint32_t n = std::min(from->slotCapacity, slotCapacity);
-        for (uint32_t i = 0; i < n; ++i) ScriptValue_Copy(SlotAt(static_cast<int32_t>(i)), &from->slots[i]);
+        for (uint32_t i = 0; i < n; ++i) {
+            ScriptValue* cell = SlotAt(static_cast<int32_t>(i));
+            ScriptValue_Free(cell);  // a placed instance taking a carried one's place had values
+            ScriptValue_Copy(cell, &from->slots[i]);
+        }
     }
     CopyMembersFrom(from);
 

@@ -116,9 +116,10 @@ ScriptValue* ZQObjectBase::FindValue(const char* name) {
 ScriptValue* ZQObjectBase::FindOrAddValue(const char* name) { return SlotAt(Variable_SlotForName(this, name)); }
 
 bool ZQObjectBase::HasValue(const char* name) {
-    if (!slotMap) return false;
     const int32_t slot = Variable_FindSlot(this, name);
     if (slot < 0) return false;
+    if (slots && static_cast<uint32_t>(slot) < slotCapacity) return slots[slot].Kind() != VALUE_UNSET;
+    if (!slotMap) return false;
     const HashMapEntry* e = HashMap_Find(slotMap, slot);
     return e && e->value->Kind() != VALUE_UNSET;
 }

@@ -258,7 +258,7 @@ ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t packedIndex) {
     return &r.values[column];
 }
 
-void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex) {
+void ScriptValue_GetIndexedGeneral(ScriptValue* result, ScriptValue* source, int32_t packedIndex) {
     if (source->Kind() != VALUE_ARRAY) {
         if (packedIndex != ARRAY_INDEX_NONE) Error_Raise("trying to index a variable which is not an array");
         ScriptValue_Assign(result, source);
@@ -282,7 +282,7 @@ void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t pa
     MakeNumberZero(result);
 }
 
-void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex) {
+void ScriptValue_SetIndexedGeneral(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex) {
     if (packedIndex == ARRAY_INDEX_NONE) {
         if (newValue->Kind() == VALUE_ARRAY && newValue->arr && !newValue->arr->owner)
             newValue->arr->owner = const_cast<ScriptValue*>(newValue);

@@ -47,13 +47,7 @@ inline void FinishPayload(ScriptValue* dest) {
 
 // ---- Core operations ------------------------------------------------------------------------
 
-void ScriptValue_InitUnset(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_UNSET;
-}
-
-ScriptValue* ScriptValue_Copy(ScriptValue* dest, const ScriptValue* src) {
+ScriptValue* ScriptValue_CopyGeneral(ScriptValue* dest, const ScriptValue* src) {
     *dest = *src;
     switch (src->Kind()) {
         case VALUE_STRING:
@@ -72,7 +66,7 @@ ScriptValue* ScriptValue_Copy(ScriptValue* dest, const ScriptValue* src) {
     return dest;
 }
 
-ScriptValue* ScriptValue_Assign(ScriptValue* dest, const ScriptValue* src) {
+ScriptValue* ScriptValue_AssignGeneral(ScriptValue* dest, const ScriptValue* src) {
     if (dest == src) return dest;
     ScriptValue v = *src;
     ScriptValue* srcCell = const_cast<ScriptValue*>(src);
@@ -101,7 +95,7 @@ ScriptValue* ScriptValue_Assign(ScriptValue* dest, const ScriptValue* src) {
     return dest;
 }
 
-void ScriptValue_Free(ScriptValue* v) {
+void ScriptValue_FreeGeneral(ScriptValue* v) {
     switch (v->Kind()) {
         case VALUE_STRING:
             if (v->str) ScriptString_Release(v->str);
@@ -122,11 +116,6 @@ void ScriptValue_Free(ScriptValue* v) {
         default:
             break;
     }
-}
-
-void ScriptValue_FreeAndReset(ScriptValue* v) {
-    ScriptValue_Free(v);
-    ScriptValue_SetUndefined(v);
 }
 
 const char* ScriptValue_GetText(const ScriptValue* v) {
@@ -169,37 +158,6 @@ void ScriptValue_SetString(ScriptValue* v, const char* text) {
     v->i64 = 0;
     v->str = s;
     v->kind = VALUE_STRING;
-}
-
-void ScriptValue_SetReal(ScriptValue* v, double d) {
-    v->real = d;
-    v->flags = 0;
-    v->kind = VALUE_REAL;
-}
-
-void ScriptValue_SetInt32(ScriptValue* v, int32_t i) {
-    v->i64 = 0;
-    v->i32 = i;
-    v->flags = 0;
-    v->kind = VALUE_INT32;
-}
-
-void ScriptValue_SetInt64(ScriptValue* v, int64_t i) {
-    v->i64 = i;
-    v->flags = 0;
-    v->kind = VALUE_INT64;
-}
-
-void ScriptValue_SetBool(ScriptValue* v, bool b) {
-    v->real = b ? 1.0 : 0.0;
-    v->flags = 0;
-    v->kind = VALUE_BOOL;
-}
-
-void ScriptValue_SetUndefined(ScriptValue* v) {
-    v->i64 = 0;
-    v->flags = 0;
-    v->kind = VALUE_UNDEFINED;
 }
 
 // ---- Text helpers ---------------------------------------------------------------------------

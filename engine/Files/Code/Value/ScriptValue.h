@@ -84,23 +84,76 @@ struct ScriptValue {
 static_assert(sizeof(ScriptValue) == 16, "script values are 16 bytes");
 
 // ---- Core operations ------------------------------------------------------------------------
-void ScriptValue_InitUnset(ScriptValue* v);
-ScriptValue* ScriptValue_Copy(ScriptValue* dest, const ScriptValue* src);
-ScriptValue* ScriptValue_Assign(ScriptValue* dest, const ScriptValue* src);
-void ScriptValue_Free(ScriptValue* v);
+// Plain numbers take the inline paths below; only kinds that own or share something (strings,
+// arrays, pointers, objects and the rest) call out.
+
+// Strings, arrays and pointers: the kinds whose release can do something.
+inline bool ScriptValue_HoldsReference(const ScriptValue* v) { return v->Kind() - VALUE_STRING <= VALUE_PTR - VALUE_STRING; }
+// Numbers, 64-bit integers and bools: their 16 bytes copy as they are.
+inline bool ScriptValue_IsPlainNumber(const ScriptValue* v) {
+    const uint32_t k = v->Kind();
+    return k == VALUE_REAL || k == VALUE_INT64 || k == VALUE_BOOL;
+}
+
+ScriptValue* ScriptValue_CopyGeneral(ScriptValue* dest, const ScriptValue* src);
+ScriptValue* ScriptValue_AssignGeneral(ScriptValue* dest, const ScriptValue* src);
+void ScriptValue_FreeGeneral(ScriptValue* v);
+
+inline void ScriptValue_InitUnset(ScriptValue* v) {
+    v->i64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNSET;
+}
+inline ScriptValue* ScriptValue_Copy(ScriptValue* dest, const ScriptValue* src) {
+    if (!ScriptValue_IsPlainNumber(src)) return ScriptValue_CopyGeneral(dest, src);
+    *dest = *src;
+    return dest;
+}
+inline ScriptValue* ScriptValue_Assign(ScriptValue* dest, const ScriptValue* src) {
+    if (!ScriptValue_IsPlainNumber(src) || ScriptValue_HoldsReference(dest)) return ScriptValue_AssignGeneral(dest, src);
+    *dest = *src;
+    return dest;
+}
+inline void ScriptValue_Free(ScriptValue* v) {
+    if (ScriptValue_HoldsReference(v)) ScriptValue_FreeGeneral(v);
+}
 const char* ScriptValue_GetText(const ScriptValue* v);
 const char* ScriptValue_KindName(const ScriptValue* v);
 void ScriptValue_MakeString(ScriptValue* v, const char* text);
 void ScriptValue_SetString(ScriptValue* v, const char* text);
 
 // Setters for fresh values (nothing is released): flags 0 and the kind named.
-void ScriptValue_SetReal(ScriptValue* v, double d);
-void ScriptValue_SetInt32(ScriptValue* v, int32_t i);
-void ScriptValue_SetInt64(ScriptValue* v, int64_t i);
-void ScriptValue_SetBool(ScriptValue* v, bool b);
-void ScriptValue_SetUndefined(ScriptValue* v);
+inline void ScriptValue_SetReal(ScriptValue* v, double d) {
+    v->real = d;
+    v->flags = 0;
+    v->kind = VALUE_REAL;
+}
+inline void ScriptValue_SetInt32(ScriptValue* v, int32_t i) {
+    v->i64 = 0;
+    v->i32 = i;
+    v->flags = 0;
+    v->kind = VALUE_INT32;
+}
+inline void ScriptValue_SetInt64(ScriptValue* v, int64_t i) {
+    v->i64 = i;
+    v->flags = 0;
+    v->kind = VALUE_INT64;
+}
+inline void ScriptValue_SetBool(ScriptValue* v, bool b) {
+    v->real = b ? 1.0 : 0.0;
+    v->flags = 0;
+    v->kind = VALUE_BOOL;
+}
+inline void ScriptValue_SetUndefined(ScriptValue* v) {
+    v->i64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNDEFINED;
+}
 // Releases what the value owns, then makes it undefined.
-void ScriptValue_FreeAndReset(ScriptValue* v);
+inline void ScriptValue_FreeAndReset(ScriptValue* v) {
+    ScriptValue_Free(v);
+    ScriptValue_SetUndefined(v);
+}
 
 char* String_CopyWithLength(const char* text, int32_t* outLength);
 char* String_Duplicate(const char* text);
@@ -138,8 +191,23 @@ void ScriptArray_SetValue(ScriptValue* arrayValue, const ScriptValue* newValue, 
 ScriptValue* ScriptValue_IndexForWrite(ScriptValue* v, int32_t packedIndex);
 ScriptValue* ScriptValue_IndexForRead(ScriptValue* v, int32_t packedIndex);
 ScriptValue* ScriptValue_Index(ScriptValue* v, int32_t packedIndex);
-void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex);
-void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex);
+void ScriptValue_GetIndexedGeneral(ScriptValue* result, ScriptValue* source, int32_t packedIndex);
+void ScriptValue_SetIndexedGeneral(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex);
+// A whole value that is no array is a plain assignment; elements and arrays call out.
+inline void ScriptValue_GetIndexed(ScriptValue* result, ScriptValue* source, int32_t packedIndex) {
+    if (packedIndex != ARRAY_INDEX_NONE || source->Kind() == VALUE_ARRAY) {
+        ScriptValue_GetIndexedGeneral(result, source, packedIndex);
+    } else {
+        ScriptValue_Assign(result, source);
+    }
+}
+inline void ScriptValue_SetIndexed(ScriptValue* target, const ScriptValue* newValue, int32_t packedIndex) {
+    if (packedIndex != ARRAY_INDEX_NONE || newValue->Kind() == VALUE_ARRAY) {
+        ScriptValue_SetIndexedGeneral(target, newValue, packedIndex);
+    } else {
+        ScriptValue_Assign(target, newValue);
+    }
+}
 
 struct ArgumentList {
     int32_t count;

@@ -22,15 +22,6 @@ const char* TextOf(const ScriptValue* v) { return v->str ? v->str->text : nullpt
 
 uint32_t Low32(int64_t i) { return static_cast<uint32_t>(static_cast<uint64_t>(i)); }
 
-// Double to float as the hardware rounds, including past the float range (a plain cast of a
-// finite double beyond it is undefined).
-float NarrowToFloat(double d) {
-    if (std::fabs(d) <= static_cast<double>(FLT_MAX) || d != d) return static_cast<float>(d);
-    // Halfway between FLT_MAX and the next power of two rounds to even, that is to infinity.
-    const float big = std::fabs(d) >= 0x1.ffffffp127 ? HUGE_VALF : FLT_MAX;
-    return d < 0 ? -big : big;
-}
-
 template <typename T>
 int Order(T a, T b) {
     if (a < b) return -1;
@@ -303,7 +294,7 @@ double Arg_GetReal(ScriptValue* args, int32_t n) {
 
 float Arg_GetFloat(ScriptValue* args, int32_t n) {
     double d;
-    if (ReadNumber(args, n, &d)) return NarrowToFloat(d);
+    if (ReadNumber(args, n, &d)) return Number_NarrowToFloat(d);
     Error_Raise("%s argument %d incorrect type (%s) expecting a Number (ZQGF)", Builtin_RunningName(), n + 1,
                 KindNameOf(args, n));
     return 0.0f;
@@ -474,14 +465,6 @@ const uint8_t* ScriptValue_FromStackEntry(ScriptValue* v, const uint8_t* entry, 
 
 namespace {
 
-// The sign of d with the epsilon; infinities of the same sign (d is then NaN) are equal.
-template <typename T>
-int SignWithin(T d, T a, T b, double epsilon) {
-    if (d != d && std::isinf(a) && std::isinf(b)) d = 0;
-    if (epsilon >= std::fabs(static_cast<double>(d))) return 0;
-    return d >= 0 || d != d ? 1 : -1;
-}
-
 // A number against a parsed string: exact, no epsilon.
 int SignExact(double a, double b) {
     double d = a - b;
@@ -507,20 +490,13 @@ int CompareIntegerText(const ScriptValue* integer, const char* text, bool intege
 
 }  // namespace
 
-int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, double epsilon, bool raise) {
+namespace {
+
+// Every pair of kinds but the number pairs ScriptValue_Compare answers itself. Kept out of line,
+// so that comparing numbers, by far the most common, pays for none of it.
+[[gnu::noinline]] int CompareOtherKinds(const ScriptValue* left, const ScriptValue* right, bool raise) {
     const uint32_t lk = left->Kind();
     const uint32_t rk = right->Kind();
-
-    if (IsNumberOrBool(lk) && IsNumberOrBool(rk)) {
-        return SignWithin(left->real - right->real, left->real, right->real, epsilon);
-    }
-
-    if ((lk == VALUE_REAL && rk == VALUE_INT32) || (lk == VALUE_INT32 && rk == VALUE_REAL)) {
-        // Single precision on both sides: large integers that differ by one may compare equal.
-        const float a = lk == VALUE_REAL ? NarrowToFloat(left->real) : static_cast<float>(left->i32);
-        const float b = rk == VALUE_REAL ? NarrowToFloat(right->real) : static_cast<float>(right->i32);
-        return SignWithin(a - b, a, b, epsilon);
-    }
 
     if (IsNumberOrBool(lk) && rk == VALUE_INT64) return Order(Number_TruncToInt64(left->real), right->i64);
     if (lk == VALUE_INT64 && IsNumberOrBool(rk)) return Order(left->i64, Number_TruncToInt64(right->real));
@@ -576,4 +552,20 @@ int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, doubl
         return a < b ? 1 : -1;  // the lower address orders after; callers rely on this order
     }
     return lk == VALUE_REAL ? -1 : 1;
+}
+
+}  // namespace
+
+int ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, double epsilon, bool raise) {
+    const uint32_t lk = left->Kind();
+    const uint32_t rk = right->Kind();
+
+    if (IsNumberOrBool(lk) && IsNumberOrBool(rk)) return Number_Compare(left->real, right->real, epsilon);
+
+    if ((lk == VALUE_REAL && rk == VALUE_INT32) || (lk == VALUE_INT32 && rk == VALUE_REAL)) {
+        const float a = lk == VALUE_REAL ? Number_NarrowToFloat(left->real) : static_cast<float>(left->i32);
+        const float b = rk == VALUE_REAL ? Number_NarrowToFloat(right->real) : static_cast<float>(right->i32);
+        return Number_CompareSingle(a, b, epsilon);
+    }
+    return CompareOtherKinds(left, right, raise);
 }

@@ -3,6 +3,7 @@
 // and equality operator.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 
 struct ScriptValue;
@@ -53,6 +54,33 @@ const uint8_t* ScriptValue_FromStackEntry(ScriptValue* v, const uint8_t* entry, 
 // ---- Comparison -----------------------------------------------------------------------------
 // The epsilon that compiled comparisons pass.
 extern double g_CompareEpsilon;
+
+// Double to float as the hardware rounds, past the float range too (a plain cast of a finite
+// double beyond it is undefined).
+inline float Number_NarrowToFloat(double d) {
+    const double magnitude = __builtin_fabs(d);
+    if (magnitude <= static_cast<double>(FLT_MAX) || d != d) return static_cast<float>(d);
+    // Halfway between FLT_MAX and the next power of two rounds to even, that is to infinity.
+    const float big = magnitude >= 0x1.ffffffp127 ? __builtin_huge_valf() : FLT_MAX;
+    return d < 0 ? -big : big;
+}
+
+// The sign of the difference d = a - b with the epsilon; infinities of the same sign (d is then
+// NaN) are equal.
+inline int Number_SignWithin(double d, double a, double b, double epsilon) {
+    if (d != d && __builtin_isinf(a) && __builtin_isinf(b)) d = 0;
+    if (epsilon >= __builtin_fabs(d)) return 0;
+    return d >= 0 || d != d ? 1 : -1;
+}
+
+// The two number rules of ScriptValue_Compare, for callers that know the kinds: numbers (and
+// bools) in double precision; a number against an int32 in single precision, where large
+// integers that differ by one may compare equal.
+inline int Number_Compare(double a, double b, double epsilon) { return Number_SignWithin(a - b, a, b, epsilon); }
+inline int Number_CompareSingle(float a, float b, double epsilon) {
+    const float d = a - b;
+    return Number_SignWithin(d, a, b, epsilon);
+}
 
 // -1 when left orders before right, 0 when equal, 1 otherwise. raise is handed to the checked
 // parsers when a string meets a number.

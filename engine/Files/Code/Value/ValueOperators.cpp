@@ -177,7 +177,7 @@ void ScriptValue_StringRepeat(ScriptValue* left, const ScriptValue* right) {
 
 // ---- Compound assignments -------------------------------------------------------------------
 
-ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right) {
+ScriptValue* ScriptValue_AddAssignGeneral(ScriptValue* left, const ScriptValue* right) {
     const uint32_t rk = right->Kind();
     switch (left->Kind()) {
         case VALUE_REAL:
@@ -212,7 +212,7 @@ ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right) 
     return left;
 }
 
-ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right) {
+ScriptValue* ScriptValue_SubAssignGeneral(ScriptValue* left, const ScriptValue* right) {
     const uint32_t rk = right->Kind();
     switch (left->Kind()) {
         case VALUE_REAL:
@@ -245,7 +245,7 @@ ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right) 
     return left;
 }
 
-ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right) {
+ScriptValue* ScriptValue_MulAssignGeneral(ScriptValue* left, const ScriptValue* right) {
     const uint32_t lk = left->Kind();
     const uint32_t rk = right->Kind();
     if (IsNumberLike(lk) && rk == VALUE_STRING) {
@@ -280,7 +280,7 @@ ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right) 
     return left;
 }
 
-ScriptValue* ScriptValue_DivAssign(ScriptValue* left, const ScriptValue* right) {
+ScriptValue* ScriptValue_DivAssignGeneral(ScriptValue* left, const ScriptValue* right) {
     const uint32_t rk = right->Kind();
     switch (left->Kind()) {
         case VALUE_REAL:

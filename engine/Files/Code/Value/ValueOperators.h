@@ -6,13 +6,51 @@
 
 #include <cstdint>
 
-struct ScriptValue;
+#include "engine/Files/Code/Value/ScriptValue.h"
 
 // ---- Compound assignments: change left in place and return it -------------------------------
-ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right);
-ScriptValue* ScriptValue_DivAssign(ScriptValue* left, const ScriptValue* right);
+// A number on the left with a number or an int32 on the right takes the inline path (the
+// result is a number whatever the rules; the flags stay); every other pair calls out.
+ScriptValue* ScriptValue_AddAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_SubAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_MulAssignGeneral(ScriptValue* left, const ScriptValue* right);
+ScriptValue* ScriptValue_DivAssignGeneral(ScriptValue* left, const ScriptValue* right);
+inline bool ScriptValue_NumberOperands(const ScriptValue* left, const ScriptValue* right, double* r) {
+    if (left->Kind() != VALUE_REAL) return false;
+    const uint32_t rk = right->Kind();
+    if (rk == VALUE_REAL) {
+        *r = right->real;
+    } else if (rk == VALUE_INT32) {
+        *r = right->i32;
+    } else {
+        return false;
+    }
+    return true;
+}
+inline ScriptValue* ScriptValue_AddAssign(ScriptValue* left, const ScriptValue* right) {
+    double r;
+    if (!ScriptValue_NumberOperands(left, right, &r)) return ScriptValue_AddAssignGeneral(left, right);
+    left->real += r;
+    return left;
+}
+inline ScriptValue* ScriptValue_SubAssign(ScriptValue* left, const ScriptValue* right) {
+    double r;
+    if (!ScriptValue_NumberOperands(left, right, &r)) return ScriptValue_SubAssignGeneral(left, right);
+    left->real -= r;
+    return left;
+}
+inline ScriptValue* ScriptValue_MulAssign(ScriptValue* left, const ScriptValue* right) {
+    double r;
+    if (!ScriptValue_NumberOperands(left, right, &r)) return ScriptValue_MulAssignGeneral(left, right);
+    left->real *= r;
+    return left;
+}
+inline ScriptValue* ScriptValue_DivAssign(ScriptValue* left, const ScriptValue* right) {
+    double r;
+    if (!ScriptValue_NumberOperands(left, right, &r)) return ScriptValue_DivAssignGeneral(left, right);
+    left->real /= r;
+    return left;
+}
 ScriptValue* ScriptValue_ModAssign(ScriptValue* left, const ScriptValue* right);
 ScriptValue* ScriptValue_AddAssignInt(ScriptValue* left, int32_t n);
 ScriptValue* ScriptValue_AddAssignReal(ScriptValue* left, double x);

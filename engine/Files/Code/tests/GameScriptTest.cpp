@@ -182,6 +182,77 @@ TEST_F(GameScript, LiteralsKeepTheirKindAndOperatorsFollowTheLanguage) {
     EXPECT_TRUE(static_cast<bool>(Value(0.6)));
 }
 
+// A literal on either side compares as the value it makes would: int literals are int32,
+// double literals numbers, within the epsilon and in single precision against an int32.
+TEST_F(GameScript, LiteralComparisonsFollowTheValueRules) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const Value lefts[] = {0.0, -0.0, 3.0, 3.0000001, 16777217.0, 1e39, -1e39, nan, inf, -inf, 0.1 + 0.2,
+                           Value(3), Value(true), Value(false), Value(int64_t{3}), Value("3"), Value("x"), Value()};
+    // Every comparison both ways, then the errors they raised.
+    const auto all = [this](const auto& l, const auto& r) {
+        std::string outcome;
+        for (bool b : {l == r, l != r, l < r, l <= r, l > r, l >= r, r == l, r < l, r >= l}) outcome += b ? '1' : '0';
+        return outcome + TakeErrors();
+    };
+    for (const Value& l : lefts) {
+        for (int i : {0, 3, -3, 16777216, 2147483647}) {
+            SCOPED_TRACE(testing::Message() << valuetest::Show(l.Raw()) << " against int " << i);
+            EXPECT_EQ(all(l, i), all(l, Value(i)));
+        }
+        for (double d : {0.0, 0.3, 3.0, 3.0000001, 16777216.0, 1e39, inf, nan}) {
+            SCOPED_TRACE(testing::Message() << valuetest::Show(l.Raw()) << " against double " << d);
+            EXPECT_EQ(all(l, d), all(l, Value(d)));
+        }
+    }
+    // The rules themselves: single precision against an int32, the epsilon between numbers.
+    EXPECT_TRUE(Value(16777217.0) == 16777216);
+    EXPECT_FALSE(Value(16777217.0) == 16777216.0);
+    EXPECT_TRUE(Value(0.1 + 0.2) == 0.3);
+    EXPECT_TRUE(Value(inf) == inf);
+    EXPECT_TRUE(Value(nan) > 0);  // a NaN difference orders after
+    EXPECT_TRUE(0 > Value(nan));
+}
+
+// hp op= v reads the variable, applies the operator's rules (kinds, repetition, errors) and
+// writes the result back; a refused operation writes back what was read.
+TEST_F(GameScript, CompoundAssignmentsOnVariablesFollowTheOperators) {
+    CInstance* rock = Spawn(worldtest::OBJ_ROCK, 100003);
+    struct Case {
+        const char* what;
+        Value start;
+        char op;
+        Value operand;
+        const char* result;  // kind and value, as valuetest::Show writes them
+        const char* error;
+    };
+    const Case cases[] = {
+        {"int32 + int32", 2, '+', 3, "i:5", ""},
+        {"int32 + number", 2, '+', 0.5, "n:2.5", ""},
+        {"number - int32", 2.5, '-', 1, "n:1.5", ""},
+        {"bool + number keeps bool", true, '+', 1.0, "b:2", ""},
+        {"int32 * string repeats", 2, '*', "ab", "s:abab", ""},
+        {"string + string joins", "a", '+', "b", "s:ab", ""},
+        {"string + number", "a", '+', 1, "s:a", " !unable to add a number to string"},
+        {"int32 / int32 zero", 7, '/', 0, "i:7", " !Divide by zero"},
+        {"number / int32", 7.0, '/', 2, "n:3.5", ""},
+    };
+    Frame frame("test", rock, rock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game::hp = c.start;
+        switch (c.op) {
+            case '+': game::hp += c.operand; break;
+            case '-': game::hp -= c.operand; break;
+            case '*': game::hp *= c.operand; break;
+            default: game::hp /= c.operand; break;
+        }
+        const Value got = Field(rock, game::hp);
+        EXPECT_EQ(valuetest::Show(got.Raw()), c.result);
+        EXPECT_EQ(TakeErrors(), c.error);
+    }
+}
+
 TEST_F(GameScript, AWithBlockVisitsTheObjectsInstancesAndCallsScriptsAndBuiltins) {
     CInstance* a = Spawn(worldtest::OBJ_ENEMY, 100001);
     CInstance* b = Spawn(worldtest::OBJ_SLIME, 100002);  // a child of objEnemy

@@ -118,7 +118,15 @@ TEST_F(Objects, DenseSlotsServeTheirIdsAndTheMapTakesTheRest) {
     ZQObjectBase_Free(o, false);
 }
 
-TEST_F(Objects, HasValueNeedsASetCellInTheSlotMap) {
+TEST_F(Objects, HasValueNeedsASetCell) {
+    ZQObjectBase* dense = ZQObjectBase_Create(4, VALUE_UNSET, true);
+    const int32_t slot = Variable_SlotForName(dense, "d");
+    ASSERT_LT(slot, 4);
+    EXPECT_FALSE(dense->HasValue("d"));  // a dense cell, still unset
+    ScriptValue_SetReal(&dense->slots[slot], 1.0);
+    EXPECT_TRUE(dense->HasValue("d"));
+    ZQObjectBase_Free(dense, false);
+
     ZQObjectBase* o = ZQObjectBase_Create(0, VALUE_UNSET, false);
     EXPECT_FALSE(o->HasValue("a"));  // no map
     o->DefineReal("a", 1.0, 7);
@@ -506,7 +514,9 @@ TEST_F(Objects, ANewInstanceHasTheDocumentedDefaults) {
 
     EXPECT_EQ(inst->objectKind, OBJECT_KIND_INSTANCE);
     EXPECT_EQ(inst->slotCount, 12u);
-    EXPECT_EQ(inst->slots, nullptr);
+    ASSERT_NE(inst->slots, nullptr);  // the game's variables are dense, every one unset
+    EXPECT_EQ(inst->slotCapacity, 12u);
+    for (uint32_t i = 0; i < inst->slotCapacity; ++i) EXPECT_EQ(inst->slots[i].kind, uint32_t(VALUE_UNSET)) << i;
     EXPECT_EQ(inst->defaultKind, OBJECT_DEFAULT_KIND_UNSET);
     EXPECT_EQ(inst->id, 100123);
     EXPECT_EQ(inst->object_index, 0);  // -1 becomes 0
@@ -551,6 +561,29 @@ TEST_F(Objects, ANewInstanceHasTheDocumentedDefaults) {
     delete inst;
     EXPECT_EQ(g_ObjectTable.entries[index], nullptr);
     g_CreationSerial = 0;
+}
+
+// A carried instance copied onto the placed one of its id: every variable is taken, and what
+// the placed one held is released.
+TEST_F(Objects, AnInstanceCopyTakesEveryVariableAndReleasesWhatWasThere) {
+    const int32_t savedSlots = g_InstanceSlotCount;
+    g_InstanceSlotCount = 2;
+    auto* from = new CInstance(1.0f, 2.0f, 100001, 0, false);
+    auto* to = new CInstance(0.0f, 0.0f, 100001, 0, false);
+    g_InstanceSlotCount = savedSlots;
+    ScriptValue_SetReal(&from->slots[0], 3.0);
+    ScriptValue_MakeString(&from->slots[1], "kept");
+    ScriptValue_MakeString(&to->slots[0], "old");
+    StringWatch old(to->slots[0].str);
+    to->CopyFrom(from, false);
+    EXPECT_EQ(old.holders(), 0);
+    EXPECT_EQ(to->slots[0].Kind(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(to->slots[0].real, 3.0);
+    ASSERT_EQ(to->slots[1].Kind(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(to->slots[1].str, from->slots[1].str);
+    EXPECT_EQ(to->slots[1].str->refCount, 2);
+    delete from;
+    delete to;
 }
 
 // ---- The object table -----------------------------------------------------------------------

@@ -400,6 +400,18 @@ TEST_F(ArrayTest, StoreWithoutIndexReplacesTheWholeTarget) {
     EXPECT_EQ(target->arr, source->arr);
     EXPECT_EQ(source->arr->owner, &source.v);
     EXPECT_EQ(source->arr->refCount, 2);
+
+    // A number over a string: the string is released, the number taken whole.
+    Var text, number;
+    ScriptValue_SetString(&text, "old");
+    ScriptString* old = text->str;
+    ++old->refCount;
+    ScriptValue_SetReal(&number, 2.5);
+    ScriptValue_SetIndexed(&text, &number, ARRAY_INDEX_NONE);
+    EXPECT_EQ(text->Kind(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(text->real, 2.5);
+    EXPECT_EQ(old->refCount, 1);
+    ScriptString_Release(old);
 }
 
 TEST_F(ArrayTest, StoreReleasesTheOldCellOnce) {

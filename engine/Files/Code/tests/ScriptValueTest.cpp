@@ -184,6 +184,20 @@ TEST(ScriptValueAssign, SelfAssignmentTouchesNothing) {
     EXPECT_EQ(arr->arr->owner, &arr.v);
 }
 
+// Numbers, int64 and bools over a destination that holds nothing: every word is taken as it is.
+TEST(ScriptValueAssign, PlainNumbersTakeTheWholeValue) {
+    const int64_t pattern = INT64_C(0x7EADBEEF12345678);
+    for (uint32_t srcKind : {uint32_t(VALUE_REAL), uint32_t(VALUE_INT64), uint32_t(VALUE_BOOL), 0x05000000u | VALUE_REAL}) {
+        for (uint32_t destKind : {VALUE_REAL, VALUE_INT32, VALUE_VEC3, VALUE_UNDEFINED, VALUE_UNSET}) {
+            SCOPED_TRACE(testing::Message() << std::hex << "source 0x" << srcKind << " over 0x" << destKind);
+            const ScriptValue src = Raw(srcKind, VALUE_FLAG_WRITABLE, pattern);
+            ScriptValue dest = Raw(destKind, VALUE_FLAG_ENUMERABLE, -1);
+            EXPECT_EQ(ScriptValue_Assign(&dest, &src), &dest);
+            EXPECT_EQ(std::memcmp(&dest, &src, sizeof src), 0);
+        }
+    }
+}
+
 TEST(ScriptValueAssign, ReleasesOnlyKindsThatOwnSomething) {
     CountedTarget::deletions = 0;
     Var text("old");

@@ -56,6 +56,9 @@ TEST_F(Variables, GameVariablesOnDenseAndMapObjects) {
     const Case cases[] = {
         {"map slot", map, kSlot0 + 2, ARRAY_INDEX_NONE, "n:4.5", true, true, "n:4.5"},
         {"dense slot", dense, kSlot0 + 1, ARRAY_INDEX_NONE, "s:hi", true, true, "s:hi"},
+        {"number in a dense slot", dense, kSlot0, ARRAY_INDEX_NONE, "n:2.5", true, true, "n:2.5"},
+        {"bool in a dense slot", dense, kSlot0 + 2, ARRAY_INDEX_NONE, "b:1", true, true, "b:1"},
+        {"element of a dense slot", dense, kSlot0 + 3, 1, "l:6", true, true, "l:6"},
         {"slot past the dense array", dense, kSlot0 + 40, ARRAY_INDEX_NONE, "i:7", true, true, "i:7"},
         {"element", map, kSlot0 + 3, 2, "i:9", true, true, "i:9"},
         {"element outside the array", map, kSlot0 + 3, 5, nullptr, true, false, "n:0", true},

@@ -104,7 +104,7 @@ protected:
 
     // Game variable slot 0 of an instance, as a short text ("x" when unset).
     static std::string Slot(CInstance* i, int32_t n = 0) {
-        ScriptValue* cell = i->FindSlotCell(n);
+        ScriptValue* cell = i->slots && static_cast<uint32_t>(n) < i->slotCapacity ? &i->slots[n] : i->FindSlotCell(n);
         return cell ? valuetest::Show(cell) : "x";
     }
 

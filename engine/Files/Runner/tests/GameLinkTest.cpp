@@ -12,6 +12,7 @@
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Compiled/VariableNames.h"
+#include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Run/EngineHooks.h"
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Variable/BuiltinVariables.h"
@@ -147,6 +148,22 @@ TEST_F(GameLinkTest, BindsScriptsVariablesAndFunctions) {
     EXPECT_EQ(jump_.id, 100001);
     EXPECT_EQ(walk_.id, 100000);
     EXPECT_TRUE(Capture::exits.empty());
+}
+
+// A data file without a variable chunk gives no count, and a global object may already exist
+// (a game loaded again): instances still get a slot for every name the game binds.
+TEST_F(GameLinkTest, InstancesGetASlotForEveryBoundNameWhateverTheFileCounted) {
+    const int32_t savedCount = g_InstanceSlotCount;
+    ZQObjectBase* const savedGlobal = g_GlobalObject;
+    g_InstanceSlotCount = 0;
+    ZQObjectBase* global = GlobalObject_Create(0);
+    record_.globalVariableCount = 0;
+    record_.instanceVariableCount = 0;
+    ASSERT_TRUE(GameLink_Bind(&record_));
+    EXPECT_GT(g_InstanceSlotCount, counter_.id - 100000);
+    ZQObjectBase_Free(global, false);
+    g_GlobalObject = savedGlobal;
+    g_InstanceSlotCount = savedCount;
 }
 
 TEST_F(GameLinkTest, UnknownFunctionFailsTheLoad) {
