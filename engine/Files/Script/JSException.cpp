@@ -62,6 +62,8 @@ void JS_CloseCatchScope() {
     if (g_JSException.catchers > 0) --g_JSException.catchers;
 }
 
+bool JS_CatchScopeOpen() { return g_JSException.catchers > 0; }
+
 bool JS_TakeException(ScriptValue* out) {
     if (!g_JSException.pending) return false;
     ScriptValue_Free(out);

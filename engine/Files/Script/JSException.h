@@ -36,8 +36,7 @@ void JS_MakeErrorObject(const char* className, ZQObjectBase* classPrototype, Scr
 // The prototype of an error class, made on first use; null while the runtime is off.
 ZQObjectBase* JS_ErrorPrototype(const char* className);
 
-// Throws a value: "@@throw@@"'s body.
-void JS_Throw(const ScriptValue* value);
+// JS_Throw, "@@throw@@"'s body, is declared in ObjectRuntime.h.
 void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);
 void JS_ThrowSyntaxError(const char* message);

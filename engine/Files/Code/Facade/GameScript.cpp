@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Object/ContextStack.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Instance.h"
+#include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Files/Code/Compiled/BuiltinVarTable.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
@@ -418,6 +419,13 @@ ScriptValue* RunScriptBody(ScriptBody body, const char* name, CInstance* self, C
     if (calledFromGame) return RunScriptIn(frame, body, result, count, args);
     try {
         return RunScriptIn(frame, body, result, count, args);
+    } catch (const ScriptException& e) {
+        // A method the object runtime called for game code: the throw goes on to its catch.
+        if (JS_CatchScopeOpen()) {
+            JS_Throw(e.value.Raw());
+            return result;
+        }
+        ReportUncaught();
     } catch (...) {
         ReportUncaught();
     }

@@ -52,7 +52,10 @@ void F_JS_ScriptRef(ScriptValue* result, CInstance* self, CInstance* other, int3
 // instead of ending the game, and the pending value is taken afterwards (false: none).
 void JS_OpenCatchScope();
 void JS_CloseCatchScope();
+bool JS_CatchScopeOpen();
 bool JS_TakeException(ScriptValue* out);
+// Throws a value as "@@throw@@" does.
+void JS_Throw(const ScriptValue* value);
 
 class JSCatchScope {
 public:

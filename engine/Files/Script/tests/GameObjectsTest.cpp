@@ -63,6 +63,20 @@ namespace tsl::game {
 // function ConstructNumber() { return new 5(); }
 TSL_SCRIPT(ConstructNumber) { return New(Value(5)); }
 
+// function Explode() { throw "boom"; }
+TSL_SCRIPT(Explode) { Throw("boom"); }
+
+// function CatchExplosion() { var o = { explode: Explode }; try { o.explode(); } catch (e) { return e; } }
+TSL_SCRIPT(CatchExplosion) {
+    Value o = Struct("explode", Method(Explode));
+    try {
+        Member(o, "explode")();
+    } catch (const ScriptException& e) {
+        return e.value;
+    }
+    return none;
+}
+
 }  // namespace tsl::game
 
 namespace {
@@ -144,6 +158,13 @@ TEST_F(GameObjects, RuntimeErrorsArriveAsScriptExceptions) {
         message = Value(Member(e.value, "message")).Text();
     }
     EXPECT_EQ(message, "Trying to construct something which isn't an object");
+    EXPECT_FALSE(g_JSException.pending);
+    EXPECT_EQ(g_JSException.catchers, 0);
+}
+
+TEST_F(GameObjects, AThrowInAMethodReachesTheCallersCatch) {
+    EXPECT_STREQ(Call(tsl::game::CatchExplosion, tsl::Value()).Text(), "boom");
+    EXPECT_TRUE(g_errors.empty()) << (g_errors.empty() ? "" : g_errors[0]);
     EXPECT_FALSE(g_JSException.pending);
     EXPECT_EQ(g_JSException.catchers, 0);
 }
