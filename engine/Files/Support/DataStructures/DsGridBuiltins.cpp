@@ -135,20 +135,23 @@ void DsGrid_SelectAccessors(bool checked) {
     Builtin_Replace("ds_grid_set", checked ? F_DsGridSet : F_DsGridSetUnchecked);
 }
 
+// A good cell is taken at once either way; the checks only decide what a bad one reports.
 ScriptValue* F_DsGridGet_Direct(ScriptValue* result, int32_t grid, int32_t x, int32_t y) {
-    if (g_DsRuntimeChecks) {
+    if (const ScriptValue* cell = CellUnchecked(grid, x, y)) {
+        DsValue_Store(result, cell);
+    } else if (g_DsRuntimeChecks) {
         GetChecked(result, grid, x, y);
     } else {
-        DsResult_CopySlot(result, CellUnchecked(grid, x, y));
+        DsResult_SetUndefined(result);
     }
     return result;
 }
 
 void F_DsGridSet_Direct(int32_t grid, int32_t x, int32_t y, const ScriptValue* value) {
-    if (g_DsRuntimeChecks) {
-        SetChecked(grid, x, y, value);
-    } else if (ScriptValue* cell = CellUnchecked(grid, x, y)) {
+    if (ScriptValue* cell = CellUnchecked(grid, x, y)) {
         DsValue_Store(cell, value);
+    } else if (g_DsRuntimeChecks) {
+        SetChecked(grid, x, y, value);
     }
 }
 
