@@ -129,10 +129,11 @@ WL_BUILTIN(F_DsGridSetUnchecked) {
 
 }  // namespace
 
+// Rebound as registered: padded to the arguments they read, whatever a call passes.
 void DsGrid_SelectAccessors(bool checked) {
     g_DsRuntimeChecks = checked;
-    Builtin_Replace("ds_grid_get", checked ? F_DsGridGet : F_DsGridGetUnchecked);
-    Builtin_Replace("ds_grid_set", checked ? F_DsGridSet : F_DsGridSetUnchecked);
+    Builtin_Replace("ds_grid_get", checked ? Builtin_Reading<F_DsGridGet, 3>() : Builtin_Reading<F_DsGridGetUnchecked, 3>());
+    Builtin_Replace("ds_grid_set", checked ? Builtin_Reading<F_DsGridSet, 4>() : Builtin_Reading<F_DsGridSetUnchecked, 4>());
 }
 
 // A good cell is taken at once either way; the checks only decide what a bad one reports.

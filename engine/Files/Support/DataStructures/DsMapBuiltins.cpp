@@ -176,7 +176,10 @@ WL_BUILTIN(F_DsMapAdd) {
     if (CDS_Map* map = MapArg(args)) DsResult_SetReal(result, map->Add(&args[1], &args[2]) ? 1.0 : 0.0);
 }
 
-WL_BUILTIN(F_DsMapSet) { DsMap_SetChecked(Arg_GetInt32(args, 0), &args[1], &args[2]); }
+WL_BUILTIN(F_DsMapSet) {
+    DsMutexGuard guard;
+    DsMap_SetChecked(Arg_GetInt32(args, 0), &args[1], &args[2]);
+}
 
 WL_BUILTIN(F_DsMapSetPre) {
     DsMutexGuard guard;
@@ -214,7 +217,10 @@ WL_BUILTIN(F_DsMapExists) {
     if (CDS_Map* map = MapArg(args)) DsResult_SetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
-WL_BUILTIN(F_DsMapFindValue) { DsMap_FindValueChecked(result, Arg_GetInt32(args, 0), &args[1]); }
+WL_BUILTIN(F_DsMapFindValue) {
+    DsMutexGuard guard;
+    DsMap_FindValueChecked(result, Arg_GetInt32(args, 0), &args[1]);
+}
 
 WL_BUILTIN(F_DsMapFindPrevious) {
     DsMutexGuard guard;

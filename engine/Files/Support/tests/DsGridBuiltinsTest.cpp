@@ -150,7 +150,12 @@ TEST_F(DsGridBuiltins, CheckedAndUncheckedAccessors) {
         {"ds_grid_set", {"n:7", "n:0", "n:0", "n:1"}, "u"},
         {"ds_grid_set", {"n:0", "n:2", "n:0", "n:6"}, "u"},
         {"ds_grid_get", {"n:0", "n:2", "n:0"}, "n:6"},
+        // Short calls read undefined, never past the arguments given: the readers' errors, then
+        // cell 0 as the failed readers' 0.
+        {"ds_grid_get", {"n:0"}, "n:0"},
+        {"ds_grid_set", {"n:0", "n:0"}, "u"},
     });
+    EXPECT_NE(TakeErrors(), "");
     EXPECT_FALSE(g_DsRuntimeChecks);
     EXPECT_EQ(Show(F_DsGridGet_Direct(&result, 0, -1, 0)), "u");
     F_DsGridSet_Direct(0, 0, 5, &value);
