@@ -13,6 +13,27 @@ WL_BUILTIN(F_DsGridSet);
 
 namespace {
 
+// Numbers hold no references: between two of them a copy is a plain assignment.
+bool Plain(const ScriptValue* v) { return v->kind == VALUE_REAL || v->kind == VALUE_UNDEFINED || v->kind == VALUE_INT32; }
+
+// A cell or a result takes a copy of the value (whole kind word).
+void Store(ScriptValue* slot, const ScriptValue* value) {
+    if (Plain(slot) && Plain(value)) {
+        *slot = *value;
+    } else {
+        DsValue_Store(slot, value);
+    }
+}
+
+// The result takes the cell, or undefined for none.
+void CopyCell(ScriptValue* result, const ScriptValue* cell) {
+    if (cell) {
+        Store(result, cell);
+    } else {
+        DsResult_SetUndefined(result);
+    }
+}
+
 CDS_Grid* FindGrid(int32_t index) { return static_cast<CDS_Grid*>(DsBuiltin_Find(DS_KIND_GRID, index)); }
 
 // The cell to write, or null after the report of a bad index or the console's line for a cell
@@ -35,14 +56,14 @@ void GetChecked(ScriptValue* result, int32_t index, int32_t x, int32_t y) {
         g_DebugConsole->Output("Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n", index, x, y,
                                grid->Width(), grid->Height());
     }
-    DsResult_CopySlot(result, cell);
+    CopyCell(result, cell);
 }
 
 void SetChecked(int32_t index, int32_t x, int32_t y, const ScriptValue* value) {
-    if (ScriptValue* cell = CellToWrite(index, x, y)) DsValue_Store(cell, value);
+    if (ScriptValue* cell = CellToWrite(index, x, y)) Store(cell, value);
 }
 
-// Unchecked: no report, but never outside the table or the cells.
+// The cell, or null for a bad index or a cell outside the grid; nothing is reported.
 ScriptValue* CellUnchecked(int32_t index, int32_t x, int32_t y) {
     CDS_Grid* grid = DsGrid_Get(index);
     return grid ? grid->CellChecked(x, y) : nullptr;
@@ -119,12 +140,12 @@ void SearchDisk(ScriptValue* result, ScriptValue* args, DiskSearch search) {
 
 // The unchecked pair tsl_release_mode switches to.
 WL_BUILTIN(F_DsGridGetUnchecked) {
-    DsResult_CopySlot(result, CellUnchecked(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    CopyCell(result, CellUnchecked(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 WL_BUILTIN(F_DsGridSetUnchecked) {
     if (ScriptValue* cell = CellUnchecked(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)))
-        DsValue_Store(cell, &args[3]);
+        Store(cell, &args[3]);
 }
 
 }  // namespace
@@ -138,19 +159,18 @@ void DsGrid_SelectAccessors(bool checked) {
 
 // A good cell is taken at once either way; the checks only decide what a bad one reports.
 ScriptValue* F_DsGridGet_Direct(ScriptValue* result, int32_t grid, int32_t x, int32_t y) {
-    if (const ScriptValue* cell = CellUnchecked(grid, x, y)) {
-        DsValue_Store(result, cell);
-    } else if (g_DsRuntimeChecks) {
-        GetChecked(result, grid, x, y);
+    const ScriptValue* cell = CellUnchecked(grid, x, y);
+    if (cell || !g_DsRuntimeChecks) {
+        CopyCell(result, cell);
     } else {
-        DsResult_SetUndefined(result);
+        GetChecked(result, grid, x, y);
     }
     return result;
 }
 
 void F_DsGridSet_Direct(int32_t grid, int32_t x, int32_t y, const ScriptValue* value) {
     if (ScriptValue* cell = CellUnchecked(grid, x, y)) {
-        DsValue_Store(cell, value);
+        Store(cell, value);
     } else if (g_DsRuntimeChecks) {
         SetChecked(grid, x, y, value);
     }
