@@ -6,6 +6,7 @@
 #include "engine/Files/Extension/Extension.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Function/MathFunctions.h"
+#include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/VertexFormat.h"
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/IO/IO.h"
@@ -14,7 +15,9 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Script/JSInternal.h"
+#include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Sprite/Sprite.h"
+#include "engine/Files/Support/DataStructures/DsBuiltins.h"
 #include "engine/Files/Timeline/Timeline.h"
 
 namespace {
@@ -40,7 +43,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"3D..", nullptr},          // InitD3DFunctions
     {"Particle..", nullptr},    // InitParticleFunctions
     {"Misc..", Window_RegisterEventExternalFunctions},  // InitEventExternalFunctions
-    {"DS..", nullptr},          // InitDataStructureFunctions
+    {"DS..", InitDataStructureFunctions},
     {"Sound..", nullptr},       // InitSoundFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions
     {"Gamepad..", InitGamepadFunctions},
@@ -52,6 +55,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {nullptr, nullptr},         // InitSteamFunctions
     {nullptr, nullptr},         // InitPushFunctions
     {"Quorrin..", InitPlatformFunctions},
+    {nullptr, InitReleaseModeFunctions},  // tsl_release_mode, until InitPlatformFunctions lists it
     {nullptr, nullptr},         // InitLiveTileFunctions
     {nullptr, nullptr},         // InitLayerFunctions
 };
@@ -97,4 +101,6 @@ void Startup_InstallHooks() {
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
+    // JSON conversion and the buffer table are not built yet.
+    DsBuiltins_SetHooks({Random_Below, Platform_GetSavePrePend, nullptr, nullptr, nullptr});
 }

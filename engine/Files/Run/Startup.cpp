@@ -16,6 +16,7 @@
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Object/EventDispatch.h"
+#include "engine/Files/Object/EventState.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Extension/Extension.h"
@@ -418,6 +419,7 @@ void FinaliseSubsystems() {
     Profiler::Free();
     Async_ClearQueue();
     DS_DestroyAll();
+    g_AsyncLoadMap = -1;
     Http_FreeAll();
     ScriptCallQueue_Clear();
     IO_Shutdown();

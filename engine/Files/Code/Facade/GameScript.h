@@ -505,3 +505,6 @@ GameLinkRecord* RegisterGame(const uint8_t* embeddedImage = nullptr, size_t embe
     TSL_EACH_14(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n) M(14, o)
 #define TSL_EACH_16(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p) \
     TSL_EACH_15(M, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o) M(15, p)
+
+// Grid, list and map elements without the registry.
+#include "engine/Files/Code/Facade/GameDataStructures.h"
