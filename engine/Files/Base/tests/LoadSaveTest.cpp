@@ -25,7 +25,10 @@ std::string SavePath(const std::string& name) {
     return out;
 }
 
-std::string Take(uint8_t* data, size_t size) {
+// The whole file as the sandbox reads it, or "(null)".
+std::string Read(const char* name) {
+    size_t size = 0;
+    uint8_t* data = LoadSave_ReadFile(name, &size);
     std::string text = data ? std::string(reinterpret_cast<char*>(data), size) : "(null)";
     MemoryManager_Free(data);
     return text;
@@ -61,6 +64,7 @@ TEST_F(LoadSaveTest, HostilePathsNeverLeaveTheAreas) {
     ASSERT_EQ(symlink((tmp / "outside").c_str(), (tmp / "save/link").c_str()), 0);
     ASSERT_EQ(symlink((tmp / "outside").c_str(), (tmp / "bundle/link").c_str()), 0);
     ASSERT_EQ(symlink((tmp / "outside/none").c_str(), (tmp / "save/dangling").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "outside/none").c_str(), (tmp / "bundle/dangling").c_str()), 0);
     const std::string names[] = {
         "../x", "..\\x", "a/../../x", "/etc/passwd", "\\etc\\passwd", "C:\\x", "c:/x", "", "..", ".", "a/..",
         "link/secret",          // a link inside that points out
@@ -78,7 +82,7 @@ TEST_F(LoadSaveTest, HostilePathsNeverLeaveTheAreas) {
     EXPECT_NE(s_log.find("Error! not allowing file operation with filename '/etc/passwd'.\n"), std::string::npos);
     EXPECT_FALSE(LoadSave_WriteSaveFile("link/secret", "x", 1));
     EXPECT_FALSE(LoadSave_WriteSaveFile("dangling", "x", 1));
-    EXPECT_EQ(Take(LoadSave_ReadFile("link/secret", nullptr), 0), "(null)");
+    EXPECT_EQ(Read("link/secret"), "(null)");
     EXPECT_EQ(Get(tmp / "outside/secret"), "secret");
     EXPECT_EQ(Get(tmp / "outside/none"), "(missing)");
 }
@@ -101,16 +105,16 @@ TEST_F(LoadSaveTest, ReadsTryTheSaveAreaThenTheBundleAndWritesGoToTheSaveArea) {
     Put(s_bundle + "Data.TXT", "bundle");
     EXPECT_TRUE(LoadSave_BundleFileExists("data.txt"));  // the bundle ignores case
     EXPECT_FALSE(LoadSave_SaveFileExists("data.txt"));
-    size_t size = 0;
-    EXPECT_EQ(Take(LoadSave_ReadFile("data.txt", &size), size), "bundle");
+    EXPECT_EQ(Read("data.txt"), "bundle");
     ASSERT_TRUE(LoadSave_WriteSaveFile("data.txt", "saved", 5));
-    EXPECT_EQ(Take(LoadSave_ReadFile("data.txt", &size), size), "saved");
+    EXPECT_EQ(Read("data.txt"), "saved");
     EXPECT_EQ(Get(s_bundle + "Data.TXT"), "bundle");
     ASSERT_TRUE(LoadSave_WriteSaveFile("deep/er/file.bin", "\0\1", 2));  // folders made
     EXPECT_EQ(Get(s_save + "deep/er/file.bin"), std::string("\0\1", 2));
     EXPECT_TRUE(LoadSave_DeleteSaveFile("deep/er/file.bin"));
     EXPECT_FALSE(LoadSave_SaveFileExists("deep/er/file.bin"));
     HostFileStatus status = HostFileStatus::Ok;
+    size_t size = 0;
     EXPECT_EQ(LoadSave_ReadSaveFile("none", &size, &status), nullptr);
     EXPECT_EQ(status, HostFileStatus::NotFound);
     EXPECT_EQ(LoadSave_ReadSaveFile("data.txt", &size, &status, 4), nullptr);
