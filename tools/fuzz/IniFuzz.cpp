@@ -50,9 +50,12 @@ void CheckStable(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     IniFile ini;
     ini.OpenFromString(reinterpret_cast<const char*>(data), size);
+    // Every key of the newest section of its name is found; older sections of that name hide.
     for (const IniSection* s = ini.Sections(); s; s = s->next) {
+        const IniSection* newest = ini.FindSection(s->name);
+        if (!newest) std::abort();
         for (const IniKey* k = s->keys; k; k = k->next) {
-            if (ini.FindKey(s->name, k->name) == nullptr) std::abort();
+            if (newest == s && ini.FindKey(s->name, k->name) == nullptr) std::abort();
             ini.ReadInteger(s->name, k->name, 0);
         }
     }

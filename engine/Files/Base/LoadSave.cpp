@@ -8,6 +8,7 @@
 #include "engine/Files/Support/Support.h"
 #include "engine/Files/Support/SupportStream.h"
 #include "engine/Host/System/HostConfine.h"
+#include "engine/Host/System/HostFileSearch.h"
 #include "engine/Host/System/HostSystem.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -245,6 +246,37 @@ void LoadSave_PermitClear(LoadSavePermit** list) {
         MemoryManager_Free(entry->text);
         delete entry;
     }
+}
+
+void File_FindMatching(FileFoundFn add, void* list, const char* savePattern, const char* bundlePattern,
+                       int32_t mask) {
+    if (!add) return;
+    struct Search {
+        FileFoundFn add;
+        void* list;
+        int32_t mask;
+    } search{add, list, mask};
+    const HostSearchVisitor accept = [](void* context, const char* name, int32_t bits) {
+        const Search& s = *static_cast<const Search*>(context);
+        const bool folder = (bits & HOST_ATTR_DIRECTORY) != 0;
+        const bool wanted = folder ? (s.mask & HOST_ATTR_DIRECTORY) != 0
+                                   : (s.mask & ~HOST_ATTR_DIRECTORY) == 0 || (s.mask & bits & 0x37) != 0;
+        if (wanted) s.add(s.list, name);
+    };
+    for (const char* pattern : {savePattern, bundlePattern}) {
+        if (pattern && *pattern) HostFile_Search(pattern, accept, &search);
+    }
+}
+
+int32_t File_GetAttributes(const char* resolvedName) {
+    int32_t found = -1;
+    if (resolvedName && *resolvedName) {
+        HostFile_Search(resolvedName, [](void* context, const char*, int32_t bits) {
+            int32_t& first = *static_cast<int32_t*>(context);
+            if (first < 0) first = bits & 0x37;
+        }, &found);
+    }
+    return found < 0 ? 0 : found;
 }
 
 void SupportStream::LoadFile(const char* fileName, int64_t skip) {

@@ -66,3 +66,16 @@ const char* LoadSave_PermitAdd(LoadSavePermit** list, const char* text, int32_t 
 bool LoadSave_PermitListMatches(const LoadSavePermit* list, const char* fullPath);
 bool LoadSave_PermitListHasFolder(const LoadSavePermit* list, const char* path);
 void LoadSave_PermitClear(LoadSavePermit** list);
+
+// The directory search behind file_find_first: the entries matching the save-area pattern,
+// then those matching the bundle pattern (both resolved by the caller), each accepted name
+// (without its folder) handed to add. A folder is accepted only when the mask has 0x10; any
+// other entry when the mask has no bit besides 0x10, or shares one with the entry's bits
+// (0x01 read-only, 0x02 hidden, 0x10 folder, 0x20 archive). A name in both places is handed
+// over twice; the list decides.
+using FileFoundFn = void (*)(void* list, const char* name);
+void File_FindMatching(FileFoundFn add, void* list, const char* savePattern, const char* bundlePattern,
+                       int32_t mask);
+// The attribute bits of the first entry matching the resolved name, masked with 0x37; 0 when
+// nothing matches.
+int32_t File_GetAttributes(const char* resolvedName);

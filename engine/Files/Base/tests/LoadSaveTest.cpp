@@ -2,7 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Base/tests/SandboxFixture.h"
@@ -148,6 +150,43 @@ TEST_F(LoadSaveTest, StreamsLoadWholeFilesAfterASkip) {
     EXPECT_EQ(s.GetSize(), 0);
     s.LoadFile("missing.bin", 0);
     EXPECT_EQ(s.GetSize(), 0);
+}
+
+TEST_F(LoadSaveTest, SearchesListTheSaveAreaThenTheBundleByAttributes) {
+    Put(s_save + "a.sav", "");
+    Put(s_save + ".hidden.sav", "");
+    Put(s_bundle + "B.SAV", "");
+    Put(s_bundle + "a.sav", "");
+    Put(s_bundle + "locked.sav", "");
+    ASSERT_EQ(chmod((s_bundle + "locked.sav").c_str(), 0444), 0);
+    ASSERT_EQ(mkdir((s_bundle + "dir.sav").c_str(), 0777), 0);
+    Put(s_bundle + "other.txt", "");
+    const auto find = [](int32_t mask) {
+        std::vector<std::string> names;
+        File_FindMatching([](void* list, const char* name) { static_cast<std::vector<std::string>*>(list)->push_back(name); },
+                          &names, SavePath("*.sav").c_str(), BundlePath("*.sav").c_str(), mask);
+        return names;
+    };
+    struct Case {
+        int32_t mask;
+        std::set<std::string> save, bundle;
+    } cases[] = {
+        {0, {"a.sav", ".hidden.sav"}, {"B.SAV", "a.sav", "locked.sav"}},
+        {0x10, {"a.sav", ".hidden.sav"}, {"B.SAV", "a.sav", "locked.sav", "dir.sav"}},
+        {0x01, {}, {"locked.sav"}},
+        {0x02, {".hidden.sav"}, {}},
+        {0x20, {"a.sav", ".hidden.sav"}, {"B.SAV", "a.sav", "locked.sav"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> names = find(c.mask);
+        ASSERT_EQ(names.size(), c.save.size() + c.bundle.size()) << c.mask;
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.begin() + c.save.size()), c.save) << c.mask;
+        EXPECT_EQ(std::set<std::string>(names.begin() + c.save.size(), names.end()), c.bundle) << c.mask;
+    }
+    EXPECT_EQ(File_GetAttributes(BundlePath("LOCKED.sav").c_str()), 0x21);
+    EXPECT_EQ(File_GetAttributes(BundlePath("dir.sav").c_str()), 0x10);
+    EXPECT_EQ(File_GetAttributes(BundlePath("none").c_str()), 0);
+    EXPECT_EQ(File_GetAttributes(""), 0);
 }
 
 }  // namespace
