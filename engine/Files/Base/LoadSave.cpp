@@ -82,21 +82,24 @@ bool Store(char* result, size_t capacity, const std::string& path) {
 }
 
 // The path inside target for name, or "" when the sandbox refuses it. An absolute name is
-// taken relative to the first of the folders that holds it.
+// taken relative to the first of the folders that holds it, even when the user named it (then
+// *redirected is set); outside them only a file the user named passes, as it is.
 std::string Resolve(const char* name, const char* target, std::initializer_list<const char*> folders,
-                    const LoadSavePermit* permits) {
+                    const LoadSavePermit* permits, bool* redirected) {
+    *redirected = false;
     const std::string path = Slashed(name);
     std::string relative;
     if (IsAbsolute(path)) {
         std::string absolute;
         if (path[0] == '/' && Normalise(path, &absolute)) absolute.insert(0, "/");
-        if (!absolute.empty() && LoadSave_PermitListMatches(permits, absolute.c_str())) return absolute;
+        const bool permitted = !absolute.empty() && LoadSave_PermitListMatches(permits, absolute.c_str());
         size_t rest = std::string::npos;
         for (const char* folder : folders) {
             rest = absolute.empty() ? std::string::npos : Below(absolute, folder);
             if (rest != std::string::npos) break;
         }
-        if (rest == std::string::npos) return {};
+        if (rest == std::string::npos) return permitted ? absolute : std::string();
+        *redirected = permitted;
         relative = absolute.substr(rest);
     } else if (!Normalise(path, &relative)) {
         return {};
@@ -125,7 +128,9 @@ void LoadSave_SetAreas(const LoadSaveAreas* areas) { g_areas = areas ? *areas : 
 int LoadSave_GetBundlePath(char* result, size_t capacity, const char* name) {
     if (result && capacity) result[0] = '\0';
     if (!name || !result || !capacity) return -1;
-    return Store(result, capacity, Resolve(name, Folder(g_areas.bundle), {Folder(g_areas.bundle)}, g_LoadSaveReadPermits)) ? 0 : -1;
+    const char* bundle = Folder(g_areas.bundle);
+    bool redirected = false;
+    return Store(result, capacity, Resolve(name, bundle, {bundle}, g_LoadSaveReadPermits, &redirected)) ? 0 : -1;
 }
 
 int LoadSave_GetSavePath(char* result, size_t capacity, const char* name) {
@@ -133,8 +138,10 @@ int LoadSave_GetSavePath(char* result, size_t capacity, const char* name) {
     if (!name || !result || !capacity) return -1;
     // A path into the bundle is written to the same place in the save area.
     const char* save = Folder(g_areas.save);
-    const std::string path = Resolve(name, save, {save, Folder(g_areas.bundle)}, g_LoadSaveWritePermits);
+    bool redirected = false;
+    const std::string path = Resolve(name, save, {save, Folder(g_areas.bundle)}, g_LoadSaveWritePermits, &redirected);
     if (path.empty() && *save) Platform_DebugOutput("Error! not allowing file operation with filename '%s'.\n", name);
+    if (redirected && !path.empty()) Platform_DebugOutput("Warning! Save location - redirected to: '%s'\n", path.c_str());
     return Store(result, capacity, path) ? 0 : -1;
 }
 

@@ -135,6 +135,11 @@ TEST_F(LoadSaveTest, OnlySingleFilesTheUserNamedArePermitted) {
     EXPECT_NE(s_log.find("Not adding the folder"), std::string::npos);
     EXPECT_EQ(SavePath(tmp / "x.txt"), "");
     EXPECT_FALSE(LoadSave_PermitListHasFolder(g_LoadSaveWritePermits, tmp.path().c_str()));
+    // A file the user chose inside the bundle is still written to the save area, with a warning.
+    ASSERT_NE(LoadSave_PermitAdd(&g_LoadSaveWritePermits, (s_bundle + "opts.txt").c_str(), 0), nullptr);
+    s_log.clear();
+    EXPECT_EQ(SavePath(s_bundle + "opts.txt"), s_save + "opts.txt");
+    EXPECT_EQ(s_log, "Warning! Save location - redirected to: '" + s_save + "opts.txt'\n");
     EXPECT_TRUE(LoadSave_PermitListMatches(g_LoadSaveReadPermits, chosen.c_str()));
 }
 
