@@ -50,6 +50,12 @@ int64_t SupportStream::Seek(int64_t offset, int32_t origin) {
     return m_position;
 }
 
+void SupportStream::Truncate(int64_t size) {
+    if (size < 0 || size >= m_size) return;
+    m_size = size;
+    if (m_position > m_size) m_position = m_size;
+}
+
 int64_t SupportStream::Read(void* memory, int64_t n) {
     if (!memory || n <= 0) return 0;
     const int64_t count = n < Remaining() ? n : Remaining();
@@ -279,6 +285,8 @@ SupportStream* SupportStream_ZDecompress(SupportStream* source) {
         return nullptr;
     }
     Platform_DebugOutput("Done ZDecompressStream\n");
+    // Growth doubles the size: the stream ends where the inflated bytes do.
+    output->Truncate(output->GetPosition());
     output->SetPosition(0);
     return output;
 }

@@ -24,6 +24,9 @@ public:
     // Origin 0: from the start, 1: from the position, 2: from the end; any other origin (only
     // its low 16 bits count) leaves the position. Returns the new position.
     int64_t Seek(int64_t offset, int32_t origin);
+    // Drops the bytes from size on (nothing when size is not below the current size); the
+    // position is kept within the data.
+    void Truncate(int64_t size);
     // Bytes between the position and the end (0 when the position is outside the data).
     int64_t Remaining() const { return m_position >= 0 && m_position < m_size ? m_size - m_position : 0; }
 
@@ -79,5 +82,6 @@ int SupportStream_Inflate(SupportStream* source, SupportStream* destination,
                           int64_t maxOutput = kSupportStreamMaxInflate);
 // The compressed record at the source's position: a 32-bit little-endian length L and a zlib
 // stream of L bytes (L = 0: the whole source from its start). A new stream at position 0 with
-// the inflated bytes, or null when the record is damaged or longer than the bytes present.
+// the inflated bytes (its size is their number, never the spare room growth left), or null when
+// the record is damaged or longer than the bytes present.
 SupportStream* SupportStream_ZDecompress(SupportStream* source);

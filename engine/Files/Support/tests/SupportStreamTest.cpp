@@ -110,7 +110,7 @@ TEST(SupportStreamTest, DamagedRecordsGiveNoStream) {
     }
 }
 
-TEST(SupportStreamTest, InflatedOutputIsCapped) {
+TEST(SupportStreamTest, InflationIsCappedAndEndsWithItsBytes) {
     const std::string zeros(100000, '\0');
     uLongf length = compressBound(zeros.size());
     std::string packed(length, '\0');
@@ -123,6 +123,15 @@ TEST(SupportStreamTest, InflatedOutputIsCapped) {
         SupportStream out;
         EXPECT_EQ(SupportStream_Inflate(&source, &out, cap), cap == 100000 ? 0 : -1);
     }
+    // A record of many chunks decompresses to exactly its bytes.
+    SupportStream record;
+    record.WriteInteger(static_cast<int32_t>(length));
+    record.Write(packed.data(), static_cast<int64_t>(length));
+    record.SetPosition(0);
+    SupportStream* out = SupportStream_ZDecompress(&record);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Bytes(*out), zeros);
+    delete out;
 }
 
 TEST(SupportStreamTest, SeeksAndCopiesStayInsideTheData) {
