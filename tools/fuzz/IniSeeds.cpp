@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
          "[IO_BUTTON_1]\nX=-5\nKEY=\"MB_LEFT\"\nBUTTON=MB_LEFT\n"},
         {"quotes.ini", "before=\"no section\"\n# hash comment\n[ spaced name ]\nempty=\nq=\"\"\n"
                        "inner=\"a \"quoted\" b\"\nhalf=\"open\nsemi=a;b # c\n[A]\nk=1\n[a]\nK=2"},
+        {"written.ini", "\xEF\xBB\xBF[b]\r\nz=\"q\"\r\n[a]\r\ny='say \"hi\"'\r\nx=\r\njoined\nname=1\r\n"},
+        {"command.ini", "[SYSTEM_COMMAND]\nINI_FILE_FLUSH=NOW\n[dup]\nk=1\nk=2\n[dup]\nk=3\n"},
     };
     for (const auto& seed : seeds) {
         const std::string text = seed.text;

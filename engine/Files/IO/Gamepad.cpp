@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/IO/InputEvents.h"
 #include "engine/Files/IO/Window.h"
@@ -319,30 +320,12 @@ int32_t Gamepad_AddMappingsFromFile(const char* fileName) {
     if (!fileName || !*fileName) return 0;
     constexpr size_t kMaxBytes = size_t{16} << 20;  // far above any real database
     size_t size = 0;
-    // Only a regular file is read (a pipe or device is refused at once); one that is there but
-    // cannot be read says why.
-    const auto read = [&size](const char* path) {
-        HostFileStatus status = HostFileStatus::Ok;
-        uint8_t* data = Platform_ReadFile(path, kMaxBytes, __FILE__, &size, &status);
-        if (!data && status != HostFileStatus::NotFound) {
-            g_DebugConsole->Output("Unable to read %s: %s\n", path, HostFile_StatusText(status));
-        }
-        return data;
-    };
-    uint8_t* text = read(fileName);
-    if (!text && g_GameFile) {
-        // Beside the game's data file.
-        char* directory = Path_GetDirectory(g_GameFile);
-        if (directory && *directory) {
-            const size_t length = std::strlen(directory) + std::strlen(fileName) + 2;
-            char* path = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, true));
-            if (path) {
-                std::snprintf(path, length, "%s/%s", directory, fileName);
-                text = read(path);
-                MemoryManager_Free(path);
-            }
-        }
-        MemoryManager_Free(directory);
+    // The save area's file, else the bundle's (a pipe or device is refused at once); one that
+    // is there but cannot be read says why.
+    HostFileStatus status = HostFileStatus::Ok;
+    uint8_t* text = LoadSave_ReadFile(fileName, &size, &status, kMaxBytes);
+    if (!text && status != HostFileStatus::NotFound) {
+        g_DebugConsole->Output("Unable to read %s: %s\n", fileName, HostFile_StatusText(status));
     }
     const int32_t added = text ? Gamepad_ParseMappingText(reinterpret_cast<char*>(text), static_cast<int32_t>(size)) : 0;
     MemoryManager_Free(text);

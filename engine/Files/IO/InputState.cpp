@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Function/Utf8Text.h"
 #include "engine/Files/IO/Gamepad.h"
@@ -149,8 +150,15 @@ void OpenRecording() {
         g_DebugConsole->Output("Input is not recorded: %s is the game's data file\n", g_recordPath);
         return;
     }
+    // The file named on the command line is the user's own choice: the file sandbox lets that
+    // one file through, and nothing else beside it.
+    const char* permitted =
+        LoadSave_PermitAdd(g_playbackFlag ? &g_LoadSaveReadPermits : &g_LoadSaveWritePermits, g_recordPath, 0);
+    char path[kLoadSavePathBytes] = "";
+    if (permitted && g_playbackFlag) LoadSave_GetBundlePath(path, sizeof path, permitted);
+    if (permitted && g_recordFlag) LoadSave_GetSavePath(path, sizeof path, permitted);
     const HostFileStatus status =
-        HostFile_Open(&g_recordFile, g_recordPath, g_playbackFlag ? HostFileMode::Read : HostFileMode::Write);
+        LoadSave_OpenFile(&g_recordFile, path, g_playbackFlag ? HostFileMode::Read : HostFileMode::Write);
     if (status == HostFileStatus::Ok) return;
     g_DebugConsole->Output(g_playbackFlag ? "Input is not played back: unable to read %s: %s\n"
                                           : "Input is not recorded: unable to write %s: %s\n",

@@ -69,18 +69,18 @@ void IO_DeleteVirtualKey(int32_t slot) {
 
 void IO_LoadVirtualKeys(const IniFile* ini) {
     if (!ini) return;
-    const int32_t count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
+    const int32_t count = ini->ReadInteger("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     for (int32_t n = 0; n < count; ++n) {
         VirtualKey* key = IO_FindFreeVirtualKey();
         if (!key) break;  // every later button would find none either
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", n);
-        key->left = ini->ReadInt(section, "X", 0);
-        key->top = ini->ReadInt(section, "Y", 0);
-        key->width = ini->ReadInt(section, "W", 0);
-        key->height = ini->ReadInt(section, "H", 0);
-        key->u = ini->ReadInt(section, "U", 0);
-        key->v = ini->ReadInt(section, "V", 0);
+        key->left = ini->ReadInteger(section, "X", 0);
+        key->top = ini->ReadInteger(section, "Y", 0);
+        key->width = ini->ReadInteger(section, "W", 0);
+        key->height = ini->ReadInteger(section, "H", 0);
+        key->u = ini->ReadInteger(section, "U", 0);
+        key->v = ini->ReadInteger(section, "V", 0);
         // Wrapping sums: the file is outside input.
         key->right = static_cast<int32_t>(static_cast<uint32_t>(key->left) + static_cast<uint32_t>(key->width));
         key->bottom = static_cast<int32_t>(static_cast<uint32_t>(key->top) + static_cast<uint32_t>(key->height));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Files/Base/IniFile.h"
+#include "engine/Files/Support/DebugOutput.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -128,7 +129,10 @@ OptnResult ReadFlagsLayout(const uint8_t* p, size_t length, const uint8_t* image
     o.fullScreenSwitch = bit(9);
     o.freezeWhenInactive = bit(15);
     o.errorsAlwaysFatal = bit(21);
+    // Kept as the file says, but the file sandbox never turns off: a data file must not open
+    // the whole disk to its scripts.
     o.fileSandboxOff = bit(28);
+    if (o.fileSandboxOff) Platform_DebugOutput("The game asks for the file sandbox to be off; it stays on\n");
     g_EngineSettings.boundingBoxModeA = bit(26);
     g_EngineSettings.boundingBoxModeB = bit(27);
     for (int n : {1, 3, 5, 6, 8, 10, 11, 12, 13, 14, 16, 17, 18, 20, 22, 24, 25}) SetLegacySwitch(n, bit(n));
@@ -209,30 +213,30 @@ OptnResult EngineOptions_ReadOPTN(const uint8_t* payload, size_t length, const u
 void EngineOptions_ReadIni(const IniFile* ini) {
     if (!ini) return;
     // The orientation keys only reach a display setting that does nothing on this platform.
-    if (ini->ReadInt("DEFAULT", "Debug", 0) != 0) g_EngineSettings.debugFlags = 2;
-    g_EngineSettings.trace = ini->ReadInt("DEFAULT", "Trace", 0) != 0;
+    if (ini->ReadInteger("DEFAULT", "Debug", 0) != 0) g_EngineSettings.debugFlags = 2;
+    g_EngineSettings.trace = ini->ReadInteger("DEFAULT", "Trace", 0) != 0;
     EngineOptions_ReadWindowsKeys(ini);
 }
 
 void EngineOptions_ReadWindowsKeys(const IniFile* ini) {
     if (!ini) return;
     if (!g_CommandLineChoices.vertexBufferMethod) {
-        switch (ini->ReadInt("Windows", "VertexBufferMethod", -1)) {
+        switch (ini->ReadInteger("Windows", "VertexBufferMethod", -1)) {
             case 0: g_EngineSettings.vertexBufferMethod = VERTEX_BUFFER_SINGLE; break;
             case 1: g_EngineSettings.vertexBufferMethod = VERTEX_BUFFER_MULTIPLE; break;
             case 2: g_EngineSettings.vertexBufferMethod = VERTEX_BUFFER_NONE; break;
             default: break;
         }
     }
-    if (!g_CommandLineChoices.manualVsync && ini->ReadInt("Windows", "AlternateSyncMethod", 0) != 0) {
+    if (!g_CommandLineChoices.manualVsync && ini->ReadInteger("Windows", "AlternateSyncMethod", 0) != 0) {
         g_EngineSettings.alternateSyncMethod = true;
     }
     if (!g_CommandLineChoices.sleepMargin && ini->FindKey("Windows", "SleepMargin")) {
-        const int32_t margin = ini->ReadInt("Windows", "SleepMargin", 0);
+        const int32_t margin = ini->ReadInteger("Windows", "SleepMargin", 0);
         SetSleepMargin(margin > 0 ? margin : 0);
     }
     if (ini->FindKey("Windows", "ImageMaxPixels")) {
-        const int32_t pixels = ini->ReadInt("Windows", "ImageMaxPixels", 0);
+        const int32_t pixels = ini->ReadInteger("Windows", "ImageMaxPixels", 0);
         if (pixels > 0) g_EngineSettings.imageMaxPixels = pixels;
     }
 }

@@ -23,7 +23,7 @@ struct EngineOptions {
     int32_t frequencyCode = 0;    // 1..5
     bool fullScreenSwitch = true;  // Alt+Enter
     bool freezeWhenInactive = false;
-    bool fileSandboxOff = false;
+    bool fileSandboxOff = false;  // read from the options chunk, never obeyed
     bool fullScreen = false;  // kept from the options chunk; the header's flag decides
     uint64_t flags = 0;       // the options chunk's flag word as read
     // Read and kept; nothing in the engine uses them.

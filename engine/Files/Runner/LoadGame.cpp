@@ -9,6 +9,7 @@
 #include "engine/Host/System/HostFile.h"
 
 #include "engine/Files/Base/IniFile.h"
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/FatalExit.h"
 #include "engine/Files/Option/Options.h"
@@ -55,14 +56,6 @@ void ReportUnreadable(const char* path, HostFileStatus status) {
     if (status != HostFileStatus::Ok && status != HostFileStatus::NotFound) {
         g_DebugConsole->Output("Unable to read %s: %s\n", path, HostFile_StatusText(status));
     }
-}
-
-// The whole file in a new block; null when it cannot be read.
-uint8_t* ReadWholeFile(const char* path, size_t* size) {
-    HostFileStatus status = HostFileStatus::Ok;
-    uint8_t* data = Platform_ReadFile(path, kMaxFileBytes, kWadTag, size, &status);
-    ReportUnreadable(path, status);
-    return data;
 }
 
 // Ends the process with exit code 1 (the game, when another game launched this run).
@@ -148,33 +141,45 @@ char* Beside(const char* gameFile, const char* name) {
     return path;
 }
 
-void LoadOptionsFile(const char* gameFile) {
-    char* path = Beside(gameFile, "/options.ini");
+constexpr size_t kMaxOptionsBytes = size_t{16} << 20;
+
+// options.ini comes from the bundle only: the save area is the game's to write, and what the
+// game writes must not change how the engine runs.
+void LoadOptionsFile() {
+    char path[kLoadSavePathBytes];
+    LoadSave_GetBundlePath(path, sizeof path, "options.ini");
     g_StartupConsole->Output("Checking if INIFile exists at %s\n", path);
-    if (Platform_FileExists(path)) {
+    if (LoadSave_FileExists(path)) {
         g_StartupConsole->Output("INIFile %s Exists, loading....\n", path);
         // A launched run keeps the launcher's options.
         if (!(g_LaunchedFromGame && g_LoadedFile.optionsFile)) {
             delete g_LoadedFile.optionsFile;
-            g_LoadedFile.optionsFile = new IniFile(path, true);
-            ReportUnreadable(path, g_LoadedFile.optionsFile->ReadStatus());
+            g_LoadedFile.optionsFile = new IniFile();
+            size_t size = 0;
+            HostFileStatus status = HostFileStatus::Ok;
+            uint8_t* text = LoadSave_ReadWholeFile(path, &size, &status, kMaxOptionsBytes);
+            ReportUnreadable(path, status);
+            if (text) g_LoadedFile.optionsFile->OpenFromString(reinterpret_cast<const char*>(text), size);
+            MemoryManager_Free(text);
         }
         EngineOptions_ReadIni(g_LoadedFile.optionsFile);
     }
-    MemoryManager_Free(path);
 }
 
 // The debug-information file: the same container; a damaged one is dropped, the game still runs.
 void LoadDebugInformation(const char* gameFile) {
-    const char* dot = std::strrchr(gameFile, '.');
-    const size_t stem = dot ? static_cast<size_t>(dot - gameFile) : std::strlen(gameFile);
-    char* path = static_cast<char*>(MemoryManager_Alloc(stem + sizeof ".zqdebug", kTextTag, __LINE__, false));
-    std::memcpy(path, gameFile, stem);
-    std::memcpy(path + stem, ".zqdebug", sizeof ".zqdebug");
+    char* stem = Path_GetFileStem(gameFile);
+    const size_t stemLength = std::strlen(stem);
+    char* name = static_cast<char*>(MemoryManager_Alloc(stemLength + sizeof ".zqdebug", kTextTag, __LINE__, false));
+    std::memcpy(name, stem, stemLength);
+    std::memcpy(name + stemLength, ".zqdebug", sizeof ".zqdebug");
+    MemoryManager_Free(stem);
     LoadedGameFile& f = g_LoadedFile;
     size_t size = 0;
-    uint8_t* image = ReadWholeFile(path, &size);
-    MemoryManager_Free(path);
+    HostFileStatus status = HostFileStatus::Ok;
+    uint8_t* image = LoadSave_ReadBundleFile(name, &size, &status);
+    ReportUnreadable(name, status);
+    MemoryManager_Free(name);
     if (!image) return;
     const uint8_t* info = nullptr;
     const uint8_t* scripts = nullptr;
@@ -297,14 +302,19 @@ void RunnerLoadGame() {
     g_StartupConsole->Output("RunnerLoadGame() - %s\n", resolved);
     MemoryManager_Free(g_GameFile);
     g_GameFile = resolved;
+    Platform_ForgetGameDirectory();
     // Files beside the game are found whatever the case of their names.
     char* folder = Path_GetDirectory(g_GameFile);
     HostFile_SetGameFolder(folder);
     MemoryManager_Free(folder);
+    // Every file beside the game and in its save area is reached through the file sandbox.
+    static const LoadSaveAreas kAreas = {Platform_GetGameDirectory, Platform_GetSavePrePend};
+    LoadSave_SetAreas(&kAreas);
+    LoadSave_Prepare();
     BuiltinVar_InitWorkingDirectory(g_GameFile);
     g_StartupConsole->Output("ZQG Game launching. Game file: %s\n", g_GameFile);
 
-    LoadOptionsFile(g_GameFile);
+    LoadOptionsFile();
     LoadDebugInformation(g_GameFile);
 
     g_StartupConsole->Output("Reading File %s\n", g_GameFile);
@@ -348,6 +358,9 @@ void FreeGameData() {
     MemoryManager_Free(f.kept);
     delete f.optionsFile;
     f = LoadedGameFile{};
+    // The files the user named this run (dialogs, the command line) are no longer permitted.
+    LoadSave_PermitClear(&g_LoadSaveReadPermits);
+    LoadSave_PermitClear(&g_LoadSaveWritePermits);
     HostFile_SetGameFolder(nullptr);
     g_GameHeader = GameHeader{};
     g_LayerRuntime = false;

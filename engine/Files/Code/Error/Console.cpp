@@ -10,6 +10,7 @@
 
 #include "engine/Files/Code/Error/ErrorDialog.h"
 #include "engine/Files/Run/State/RunState.h"
+#include "engine/Files/Support/DebugOutput.h"
 #include "engine/Files/Support/Support.h"
 #include "engine/Host/System/HostFile.h"
 #include "engine/Host/System/HostProcess.h"
@@ -146,6 +147,7 @@ void Console_Init() {
     g_StartupConsole = g_DebugOutputFile ? g_DebugConsole : static_cast<tagIConsole*>(&g_dummyConsole);
     static const MemoryManagerMessageSinks kSinks = {DebugConsoleSink, OutputConsoleSink, OutOfMemoryBox};
     MemoryManager_SetMessageSinks(&kSinks);
+    Platform_SetDebugOutputSink(DebugConsoleSink);
 }
 
 ConsoleStdoutSink Console_SetStdoutSink(ConsoleStdoutSink sink) { return g_stdoutSink.exchange(sink); }

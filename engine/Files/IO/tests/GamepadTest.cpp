@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -15,6 +17,7 @@
 #include "engine/Files/Run/State/RunState.h"
 #include "engine/Files/Run/StepDriver.h"
 #include "engine/Files/Runner/GameHeader.h"
+#include "engine/Host/System/tests/TempFolder.h"
 #include "engine/Host/Window/HostGamepad.h"
 #include "engine/Platform/MemoryManager.h"
 
@@ -134,16 +137,29 @@ TEST_F(GamepadMappings, BuiltInDatabaseUsesTheLaterOfTwinRows) {
     EXPECT_EQ(again, count);
 }
 
-TEST_F(GamepadMappings, MappingFilesAreReadWhole) {
-    const std::string path = std::string(::testing::TempDir()) + "pads_db.txt";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("# mine\n00000000000000000000000000000003,Desk pad,a:b0,\n", f);
-    std::fclose(f);
-    EXPECT_EQ(Gamepad_AddMappingsFromFile(path.c_str()), 1);
+TEST_F(GamepadMappings, MappingFilesAreReadFromTheSaveAreaElseTheBundle) {
+    TempFolder tmp;
+    static std::string bundle, save;
+    bundle = tmp.path() + "/";
+    save = tmp / "save/";
+    ASSERT_EQ(mkdir(save.c_str(), 0777), 0);
+    static const LoadSaveAreas kAreas = {[] { return bundle.c_str(); }, [] { return save.c_str(); }};
+    LoadSave_SetAreas(&kAreas);
+    const auto put = [](const std::string& path, const char* text) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    put(tmp / "pads_db.txt", "# mine\n00000000000000000000000000000003,Desk pad,a:b0,\n");
+    EXPECT_EQ(Gamepad_AddMappingsFromFile("pads_db.txt"), 1);
+    put(save + "pads_db.txt", "00000000000000000000000000000004,Saved pad,a:b0,\n00000000000000000000000000000005,Two,a:b0,\n");
+    EXPECT_EQ(Gamepad_AddMappingsFromFile("pads_db.txt"), 2);
+    EXPECT_EQ(Gamepad_AddMappingsFromFile((tmp / "save/pads_db.txt").c_str()), 2);  // inside the save area
     EXPECT_EQ(Gamepad_AddMappingsFromFile("/nonexistent/gamecontrollerdb.txt"), 0);
+    EXPECT_EQ(Gamepad_AddMappingsFromFile("../pads_db.txt"), 0);
     EXPECT_EQ(Gamepad_AddMappingsFromFile(nullptr), 0);
-    std::remove(path.c_str());
+    LoadSave_SetAreas(nullptr);
 }
 
 // Mapping texts are outside input: any bytes parse or are refused without reading out of

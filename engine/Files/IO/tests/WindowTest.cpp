@@ -356,8 +356,8 @@ TEST_F(Window, VirtualKeysFromTheOptionsFile) {
         "[IO_BUTTON_1]\nX=100\nY=10\nW=20\nH=20\nKEY=vk_space\n"
         "[IO_BUTTON_2]\nKEY=MB_LEFT\n"
         "[IO_BUTTON_3]\nX=200\nY=10\nW=20\nH=20\nBUTTON=MB_LEFT\n";
-    IniFile ini("options.ini", false);
-    ini.Parse(text, std::strlen(text));
+    IniFile ini;
+    ini.OpenFromString(text);
     IO_LoadVirtualKeys(&ini);
     const VirtualKey* keys = IO_GetVirtualKeys();
     EXPECT_EQ(keys[0].key, 'A');

@@ -23,8 +23,8 @@ protected:
         g_CommandLineChoices = CommandLineChoices{};
     }
     static void ReadIni(const std::string& text) {
-        IniFile ini(nullptr, false);
-        ini.Parse(text.data(), text.size());
+        IniFile ini;
+        ini.OpenFromString(text.data(), text.size());
         EngineOptions_ReadIni(&ini);
     }
 };
