@@ -102,5 +102,5 @@ void Startup_InstallHooks() {
     Code_SetHooks(hooks);
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
     // JSON conversion and the buffer table are not built yet.
-    DsBuiltins_SetHooks({Random_Below, Platform_GetSavePrePend, nullptr, nullptr, nullptr});
+    DsBuiltins_SetHooks({Random_Below, nullptr, nullptr, nullptr});
 }

@@ -25,7 +25,6 @@ void DsGrid_SelectAccessors(bool checked);
 // written, maps give no JSON text, no buffer exists).
 struct DsHooks {
     DsRandomBelow randomBelow;              // the engine's generator
-    const char* (*saveFolder)();            // secure map files' folder, ending in a separator
     char* (*encodeMap)(int32_t map);        // a map's JSON text (memory manager); null: no text
     int32_t (*decodeToMap)(const char* json);  // a new map from JSON text; -1 when it is not JSON
     IBuffer* (*findBuffer)(int32_t index);  // null when the index names no buffer

@@ -4,6 +4,7 @@
 // unless the built-in presets it; values and keys handed back drop their nested marks.
 #include <cstring>
 
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Code/Compiled/BuiltinFamily.h"
 #include "engine/Files/Code/Error/Error.h"
@@ -13,8 +14,6 @@
 #include "engine/Files/Support/DataStructures/DsList.h"
 #include "engine/Files/Support/DataStructures/DsMap.h"
 #include "engine/Files/Support/DataStructures/DsSecure.h"
-#include "engine/Files/Support/Support.h"
-#include "engine/Host/System/HostFile.h"
 #include "engine/Platform/MemoryManager.h"
 
 namespace {
@@ -94,23 +93,6 @@ int32_t SecureLoad(const uint8_t* bytes, size_t size) {
     const int32_t map = json && g_DsHooks.decodeToMap ? g_DsHooks.decodeToMap(json) : -1;
     MemoryManager_Free(json);
     return map;
-}
-
-// A file name inside the save folder: relative, without a ".." part. Until the save area's
-// file layer arrives, a name that would leave the folder is refused.
-bool SecurePath(const char* name, char* path, size_t size) {
-    const char* folder = g_DsHooks.saveFolder ? g_DsHooks.saveFolder() : nullptr;
-    if (!folder || !name || !*name || name[0] == '/' || name[0] == '\\') return false;
-    for (const char* part = name; *part;) {
-        const size_t length = std::strcspn(part, "/\\");
-        if (length == 2 && part[0] == '.' && part[1] == '.') return false;
-        part += length + (part[length] ? 1 : 0);
-    }
-    const size_t folderLength = std::strlen(folder), nameLength = std::strlen(name);
-    if (folderLength + nameLength + 1 > size) return false;
-    std::memcpy(path, folder, folderLength);
-    std::memcpy(path + folderLength, name, nameLength + 1);
-    return true;
 }
 
 }  // namespace
@@ -262,20 +244,18 @@ WL_BUILTIN(F_DsMapSecureSave) {
     const int32_t map = Arg_GetInt32(args, 0);
     const char* name = Arg_GetString(args, 1);
     DsResult_SetReal(result, 0);
-    char path[1024];
-    if (!SecurePath(name, path, sizeof path)) return;
+    if (!name || !*name) return;
     char* text = SecureText(map);
-    HostFile_WriteAll(path, text, std::strlen(text));
+    LoadSave_WriteSaveFile(name, text, std::strlen(text));
     MemoryManager_Free(text);
 }
 
 WL_BUILTIN(F_DsMapSecureLoad) {
     const char* name = Arg_GetString(args, 0);
     DsResult_SetReal(result, -1);
-    char path[1024];
-    if (!SecurePath(name, path, sizeof path)) return;
+    if (!name || !*name) return;
     size_t size = 0;
-    uint8_t* bytes = Platform_ReadFile(path, kSecureFileMax, __FILE__, &size);
+    uint8_t* bytes = LoadSave_ReadFile(name, &size, nullptr, kSecureFileMax);
     if (!bytes) return;
     DsResult_SetReal(result, SecureLoad(bytes, size));
     MemoryManager_Free(bytes);

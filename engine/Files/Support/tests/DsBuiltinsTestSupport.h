@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         DsTest::SetUp();
         draws = 0;
-        DsBuiltins_SetHooks({CountingDraw, nullptr, nullptr, nullptr, nullptr});
+        DsBuiltins_SetHooks({CountingDraw, nullptr, nullptr, nullptr});
     }
     void TearDown() override {
         DsGrid_SelectAccessors(true);

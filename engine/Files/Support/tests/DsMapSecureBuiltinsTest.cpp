@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Support/DataStructures/DsSecure.h"
 #include "engine/Files/Support/tests/DsBuiltinsTestSupport.h"
@@ -22,10 +23,12 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder() = std::string(pattern) + "/";
         buffer() = nullptr;
-        DsBuiltins_SetHooks({CountingDraw, [] { return folder().c_str(); }, Encode, Decode,
-                             [](int32_t index) { return index == 0 ? buffer() : nullptr; }});
+        static const LoadSaveAreas kAreas = {[] { return folder().c_str(); }, [] { return folder().c_str(); }};
+        LoadSave_SetAreas(&kAreas);
+        DsBuiltins_SetHooks({CountingDraw, Encode, Decode, [](int32_t index) { return index == 0 ? buffer() : nullptr; }});
     }
     void TearDown() override {
+        LoadSave_SetAreas(nullptr);
         std::filesystem::remove_all(folder());
         DsBuiltinTest::TearDown();
     }
