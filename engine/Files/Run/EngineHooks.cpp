@@ -1,5 +1,7 @@
 #include "engine/Files/Run/EngineHooks.h"
 
+#include "engine/Files/Buffer/BufferFiles.h"
+#include "engine/Files/Buffer/Builtins/BufferBuiltins.h"
 #include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
@@ -13,6 +15,7 @@
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
+#include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Timeline/Timeline.h"
 
@@ -37,7 +40,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Sound..", nullptr},       // InitSoundFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions
     {"Gamepad..", InitGamepadFunctions},
-    {"Buffers..", nullptr},     // InitBufferFunctions
+    {"Buffers..", InitBufferFunctions},
     {nullptr, nullptr},         // InitVertexBufferFunctions
     {"Networking..", nullptr},  // InitNetworkFunctions
     {"Shaders..", nullptr},     // InitShaderFunctions
@@ -90,4 +93,5 @@ void Startup_InstallHooks() {
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
+    BufferFiles_SetAreas(Platform_GetSavePrePend, Platform_GetGameDirectory);
 }

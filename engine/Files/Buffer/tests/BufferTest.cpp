@@ -116,7 +116,7 @@ TEST(BufferTest, UnknownTypesAreRefused) {
     Buffer_Standard b(16, BUFFER_GROW, 1);
     const ScriptValue n = Real(1);
     EXPECT_EQ(b.Write(99, &n), -1);
-    EXPECT_EQ(b.Write(BUFFER_U8, &n), -1);  // not built yet
+    EXPECT_EQ(b.Write(0, &n), -1);
     EXPECT_EQ(b.position, 0);
 }
 

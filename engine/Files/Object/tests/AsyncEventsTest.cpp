@@ -61,6 +61,7 @@ namespace {
 
 // A request that records its callbacks; the result callback makes a map and returns `number`.
 struct TestRequest : HTTP_REQ_CONTEXT {
+    using HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT;
     int32_t number = EVENT_OTHER_ASYNC_HTTP;
     ~TestRequest() override { g_log.push_back("deleted " + std::to_string(id)); }
 };
@@ -94,7 +95,6 @@ protected:
     }
     void TearDown() override {
         Http_FreeAll();
-        Async_ClearQueue();
         ScriptCallQueue_Clear();
         DS_DestroyAll();
         g_AsyncLoadMap = -1;
@@ -109,24 +109,13 @@ protected:
         Object_LinkAndWiden();
         Object_BuildEventLists();
     }
-    static TestRequest* Request(int32_t status, bool ready = true, const char* data = "body") {
-        auto* request = new TestRequest();
-        static int32_t nextId = 1;
-        request->id = nextId++;
+    // Appended, so the list reads in the order the test made them.
+    static TestRequest* Request(int32_t status, bool active = true, const char* url = nullptr) {
+        auto* request = new TestRequest(url, 0, OnResult, OnCleanup, const_cast<char*>("body"), true);
         request->status = status;
-        request->ready = ready;
-        request->onStep = OnStep;
-        request->onResult = OnResult;
-        request->onCleanup = OnCleanup;
-        request->data = Copy(data);
-        Http_AddRequest(request);
+        request->active = active;
+        request->pollCallback = OnStep;
         return request;
-    }
-    static char* Copy(const char* text) {
-        const size_t length = std::strlen(text) + 1;
-        char* copy = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-        std::memcpy(copy, text, length);
-        return copy;
     }
     static int32_t Listed() {
         int32_t n = 0;
@@ -207,7 +196,8 @@ TEST_F(AsyncEvents, MapsGoEvenWhenNothingHandlesTheEvent) {
     for (int32_t number : {62, 59, 65}) {
         Request(HTTP_REQUEST_COMPLETE)->number = number;
         HandleAsync();
-        EXPECT_FALSE(DsMap_Exists(0)) << number;  // the only map there was
+        EXPECT_FALSE(DsMap_Exists(0)) << number;  // the header map and the event map both go
+        EXPECT_FALSE(DsMap_Exists(1)) << number;
         EXPECT_EQ(g_AsyncLoadMap, -1);
     }
     EXPECT_TRUE(g_fired.empty());
@@ -218,13 +208,12 @@ TEST_F(AsyncEvents, DownloadInProgressGetsAProgressMapEveryStep) {
     Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
     BuildLists();
     Spawn(OBJ_ROCK, 100001);
-    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS);
-    running->url = Copy("http://example.invalid/a");
+    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS, true, "http://example.invalid/a");
     running->contentLength = 1000;
-    running->sizeDownloaded = 250;
-    Request(HTTP_REQUEST_IN_PROGRESS, false);  // not ready: left alone
+    running->bytesReceived = 250;
+    Request(HTTP_REQUEST_IN_PROGRESS, false);  // not active: left alone
     TestRequest* silent = Request(HTTP_REQUEST_IN_PROGRESS);
-    silent->onResult = nullptr;  // no result callback: no event
+    silent->eventCallback = nullptr;  // no event callback: no event
     const std::string id = std::to_string(running->id);
     const std::string progress =
         "event contentLength=1000 url=http://example.invalid/a id=" + id + " status=1 sizeDownloaded=250";
@@ -257,7 +246,7 @@ TEST_F(AsyncEvents, EachRequestIsHandledOnceAStep) {
 TEST_F(AsyncEvents, FinishedWorkersAreCollectedIntoCompleteRequests) {
     BuildLists();
     TestRequest* request = Request(HTTP_REQUEST_IN_PROGRESS);
-    request->onResult = nullptr;
+    request->eventCallback = nullptr;
     const std::string id = std::to_string(request->id);
     std::thread worker([request] { request->workerFinished = true; });
     worker.join();
