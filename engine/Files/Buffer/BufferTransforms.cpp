@@ -91,14 +91,15 @@ void IBuffer::Base64Encode(ScriptValue* out, int32_t offset, int32_t count) {
 
 bool IBuffer::Base64Decode(const char* text, int32_t destinationOffset, int32_t count) {
     if (!text) return false;
-    const int decoded = Base64_DecodedLength(text);
-    if (decoded <= 0) return false;
-    auto* bytes = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(decoded), kTag, __LINE__, false));
+    // Sized by the decoder itself, so a single group gives its bytes too.
+    const size_t capacity = std::strlen(text) / 4 * 3 + 3;
+    if (capacity > static_cast<size_t>(kBufferMaxSize)) return false;
+    auto* bytes = static_cast<uint8_t*>(MemoryManager_Alloc(capacity + 1, kTag, __LINE__, false));
     if (!bytes) return false;
-    const size_t n = Base64_Decode(text, bytes, static_cast<size_t>(decoded));
+    const size_t n = Base64_Decode(text, bytes, capacity);
     if (n > 0) CopyIn(bytes, static_cast<int32_t>(n), 0, count, destinationOffset);
     MemoryManager_Free(bytes);
-    return true;
+    return n > 0;
 }
 
 void IBuffer::MD5(ScriptValue* out, int32_t offset, int32_t count) {
