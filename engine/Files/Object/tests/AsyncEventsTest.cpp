@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Buffer/BufferManager.h"
+#include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
@@ -30,6 +32,7 @@ using worldtest::OBJ_SLIME;
 std::vector<std::string> g_fired;
 std::vector<int32_t> g_maps;
 std::vector<std::string> g_log;  // callbacks, in order
+int32_t g_watchedBuffer = -1;    // whether it still exists is logged by every event
 
 // The map's entries in its iteration order (buckets of the keys' hashes, not insertion).
 std::string MapText(int32_t index) {
@@ -53,6 +56,7 @@ TSL_EVENT(objRock, Other, 62) {
     g_fired.push_back(std::to_string(self.Instance()->id) + ":" + std::to_string(g_EventContext.eventSubtype));
     g_maps.push_back(g_AsyncLoadMap);
     g_log.push_back("event " + MapText(g_AsyncLoadMap));
+    if (g_watchedBuffer >= 0) g_log.push_back(Buffer_Get(g_watchedBuffer) ? "buffer alive" : "buffer gone");
 }
 
 }  // namespace tsl::game
@@ -89,6 +93,7 @@ protected:
         ASSERT_TRUE(codetest::LinkCode());
         g_NewRoomRequest = ROOM_REQUEST_NONE;
         g_AsyncLoadMap = -1;
+        g_watchedBuffer = -1;
         g_fired.clear();
         g_maps.clear();
         g_log.clear();
@@ -269,6 +274,42 @@ TEST_F(AsyncEvents, QueuedCallsRunFirst) {
     g_log.clear();
     HandleAsync();  // each call runs once
     EXPECT_TRUE(g_log.empty());
+}
+
+// Requests made at the head come newest first, posted events after them in posting order;
+// ids come from one counter for every kind; a posted buffer outlives its event's handlers.
+TEST_F(AsyncEvents, DeliveryOrderIdsAndPostedBuffers) {
+    Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
+    Handle(OBJ_ROCK, kSystemEvent);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    const DsMapPair first[] = {{"n", 1.0, nullptr}};
+    const int32_t firstId = Async_PostEvent(DsMap_CreateWithPairs(1, first), kSystemEvent)->id;
+    auto* older = new TestRequest(nullptr, 0, OnResult, OnCleanup, const_cast<char*>("older"), false);
+    auto* newer = new TestRequest(nullptr, 0, OnResult, OnCleanup, const_cast<char*>("newer"), false);
+    older->status = newer->status = HTTP_REQUEST_COMPLETE;
+    g_watchedBuffer = Buffer_Create(4, BUFFER_FIXED, 1);
+    const DsMapPair second[] = {{"n", 2.0, nullptr}};
+    Async_PostEventWithBuffer(DsMap_CreateWithPairs(1, second), g_watchedBuffer, kSystemEvent);
+    EXPECT_EQ(older->id, firstId + 1);
+    EXPECT_EQ(newer->id, firstId + 2);
+    EXPECT_EQ(Http_NextRequestId(), firstId + 4);
+    auto* removed = new TestRequest(nullptr, 8, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(removed->dataCapacity, 8);
+    EXPECT_EQ(removed->data[7], 0xFF);
+    Async_RemoveRequest(removed);  // never delivered
+    EXPECT_EQ(g_log, std::vector<std::string>{"deleted " + std::to_string(firstId + 4)});
+    g_log.clear();
+
+    HandleAsync();
+    const std::string a = std::to_string(firstId + 1), b = std::to_string(firstId + 2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"result " + b, "event id=" + b + " result=newer", "buffer alive",
+                                               "cleanup " + b, "deleted " + b, "result " + a,
+                                               "event id=" + a + " result=older", "buffer alive", "cleanup " + a,
+                                               "deleted " + a, "event n=1", "buffer alive", "event n=2",
+                                               "buffer alive"}));
+    EXPECT_EQ(Buffer_Get(g_watchedBuffer), nullptr);
+    EXPECT_EQ(Listed(), 0);
 }
 
 }  // namespace
