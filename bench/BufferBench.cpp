@@ -113,35 +113,20 @@ void BM_BufferDecompress(benchmark::State& state) {
     delete b;
 }
 
-void BM_BufferBase64(benchmark::State& state) {
+// Base64, MD5 and SHA-1: a text made from the whole block.
+template <void (IBuffer::*Text)(ScriptValue*, int32_t, int32_t)>
+void BM_BufferToText(benchmark::State& state) {
     IBuffer* b = Block(state.range(0));
     ScriptValue text;
     ScriptValue_SetReal(&text, 0);
-    for (auto _ : state) b->Base64Encode(&text, 0, -1);
+    for (auto _ : state) (b->*Text)(&text, 0, -1);
     state.SetBytesProcessed(state.iterations() * state.range(0));
     ScriptValue_Free(&text);
     delete b;
 }
-
-void BM_BufferMD5(benchmark::State& state) {
-    IBuffer* b = Block(state.range(0));
-    ScriptValue digest;
-    ScriptValue_SetReal(&digest, 0);
-    for (auto _ : state) b->MD5(&digest, 0, -1);
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-    ScriptValue_Free(&digest);
-    delete b;
-}
-
-void BM_BufferSHA1(benchmark::State& state) {
-    IBuffer* b = Block(state.range(0));
-    ScriptValue digest;
-    ScriptValue_SetReal(&digest, 0);
-    for (auto _ : state) b->SHA1(&digest, 0, -1);
-    state.SetBytesProcessed(state.iterations() * state.range(0));
-    ScriptValue_Free(&digest);
-    delete b;
-}
+void BM_BufferBase64(benchmark::State& state) { BM_BufferToText<&IBuffer::Base64Encode>(state); }
+void BM_BufferMD5(benchmark::State& state) { BM_BufferToText<&IBuffer::MD5>(state); }
+void BM_BufferSHA1(benchmark::State& state) { BM_BufferToText<&IBuffer::SHA1>(state); }
 
 constexpr int64_t kMB = 1 << 20;
 BENCHMARK(BM_BufferCompress)->Arg(kMB)->Arg(16 * kMB)->Arg(64 * kMB)->Unit(benchmark::kMillisecond);

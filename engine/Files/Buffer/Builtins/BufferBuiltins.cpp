@@ -58,6 +58,26 @@ void AddBlock(ScriptValue* result, uint8_t* block, int32_t size) {
     }
 }
 
+// The buffer and surface of buffer_get_surface and buffer_set_surface, after their checks.
+IBuffer* SurfaceExchange(ScriptValue* args, int32_t* surface) {
+    IBuffer* buffer = BufferArg(args);
+    if (!buffer) return nullptr;
+    *surface = Arg_GetInt32(args, 1);
+    int32_t width = 0, height = 0;
+    if (!Buffer_SurfaceSize(*surface, &width, &height)) {
+        Error_Raise("surface does not exist %d", *surface);
+        return nullptr;
+    }
+    return buffer;
+}
+
+// buffer_compress and buffer_decompress report a bad index without ending the game.
+IBuffer* ZlibSource(ScriptValue* args) {
+    IBuffer* buffer = Buffer_Get(Arg_GetInt32(args, 0));
+    if (!buffer) Error_Report("Error in buffer_compress(): Illegal Buffer Index", false);
+    return buffer;
+}
+
 }  // namespace
 
 WL_BUILTIN(F_BUFFER_Create) {
@@ -243,36 +263,21 @@ WL_BUILTIN(F_BUFFER_GetAddress) {
 }
 
 WL_BUILTIN(F_BUFFER_GetSurface) {
-    IBuffer* buffer = BufferArg(args);
-    if (!buffer) return;
-    const int32_t surface = Arg_GetInt32(args, 1);
-    int32_t width = 0, height = 0;
-    if (!Buffer_SurfaceSize(surface, &width, &height)) {
-        Error_Raise("surface does not exist %d", surface);
-        return;
-    }
-    buffer->GetSurface(surface, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
+    int32_t surface = -1;
+    if (IBuffer* buffer = SurfaceExchange(args, &surface))
+        buffer->GetSurface(surface, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
 WL_BUILTIN(F_BUFFER_SetSurface) {
-    IBuffer* buffer = BufferArg(args);
-    if (!buffer) return;
-    const int32_t surface = Arg_GetInt32(args, 1);
-    int32_t width = 0, height = 0;
-    if (!Buffer_SurfaceSize(surface, &width, &height)) {
-        Error_Raise("surface does not exist %d", surface);
-        return;
-    }
-    buffer->SetSurface(surface, Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
+    int32_t surface = -1;
+    if (IBuffer* buffer = SurfaceExchange(args, &surface))
+        buffer->SetSurface(surface, Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
 WL_BUILTIN(F_BUFFER_Compress) {
     SetNumber(result, -1);
-    IBuffer* buffer = Buffer_Get(Arg_GetInt32(args, 0));
-    if (!buffer) {
-        Error_Report("Error in buffer_compress(): Illegal Buffer Index", false);
-        return;
-    }
+    IBuffer* buffer = ZlibSource(args);
+    if (!buffer) return;
     int32_t size = 0;
     uint8_t* block = buffer->Compress(Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), &size);
     AddBlock(result, block, size);
@@ -280,11 +285,8 @@ WL_BUILTIN(F_BUFFER_Compress) {
 
 WL_BUILTIN(F_BUFFER_Decompress) {
     SetNumber(result, -1);
-    IBuffer* buffer = Buffer_Get(Arg_GetInt32(args, 0));
-    if (!buffer) {
-        Error_Report("Error in buffer_compress(): Illegal Buffer Index", false);
-        return;
-    }
+    IBuffer* buffer = ZlibSource(args);
+    if (!buffer) return;
     int32_t size = 0;
     uint8_t* block = buffer->Decompress(&size);
     AddBlock(result, block, size);

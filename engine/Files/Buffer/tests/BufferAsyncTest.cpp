@@ -1,6 +1,7 @@
 // Asynchronous buffer saves and loads in a running game: requests made between frames are
 // done in the next frame's asynchronous event phase and reported as event 72.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <map>
@@ -69,7 +70,7 @@ struct Val {
 class BufferAsync : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::string(Platform_GetTempDirectory()) + "/wl_buffer_async_" + std::to_string(reinterpret_cast<uintptr_t>(this));
+        root_ = std::string(Platform_GetTempDirectory()) + "/wl_buffer_async_" + std::to_string(getpid());
         Platform_DeleteDirectoryTree(root_.c_str());
         ASSERT_TRUE(Platform_CreateDirectoryTree((root_ + "/bundle").c_str()));
         const char* old = std::getenv("XDG_DATA_HOME");

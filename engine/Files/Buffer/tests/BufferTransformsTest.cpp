@@ -1,5 +1,6 @@
 // Files, digests, Base64, zlib and surfaces.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -175,7 +176,7 @@ TEST_F(BufferZlib, DamagedAndOversizedStreamsGiveNothing) {
 class BufferFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = std::string(Platform_GetTempDirectory()) + "/wl_buffer_files_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "/";
+        root_ = std::string(Platform_GetTempDirectory()) + "/wl_buffer_files_" + std::to_string(getpid()) + "/";
         Platform_DeleteDirectoryTree(root_.c_str());
         ASSERT_TRUE(Platform_CreateDirectoryTree((root_ + "save").c_str()));
         ASSERT_TRUE(Platform_CreateDirectoryTree((root_ + "bundle").c_str()));
