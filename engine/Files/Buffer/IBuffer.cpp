@@ -33,7 +33,7 @@ inline int64_t Wrapped(int64_t a, int64_t m) {
     return r < 0 ? r + m : r;
 }
 
-// A string value from bytes that need not be terminated.
+// A string value from bytes without a terminator (the end of the block).
 void SetStringFromBytes(ScriptValue* out, const uint8_t* bytes, size_t length) {
     char* text = static_cast<char*>(MemoryManager_Alloc(length + 1, kBufferTag, __LINE__, false));
     if (!text) {
@@ -278,17 +278,16 @@ Buffer_Fast::~Buffer_Fast() = default;
 void IBuffer::NoteUsed(int64_t end) { usedSize = static_cast<int32_t>(std::clamp<int64_t>(end, usedSize, size)); }
 
 void IBuffer::AlignPosition() {
-    if (alignment > 1) {
-        const int64_t p = static_cast<int64_t>(position) + wrapPhase;
-        position = Clamp32((p + alignment - 1) / alignment * alignment - wrapPhase);
+    int64_t p = position;
+    if (alignment > 1) p = (p + wrapPhase + alignment - 1) / alignment * alignment - wrapPhase;
+    if (kind == BUFFER_WRAP && size > 0 && p >= size) {
+        // The phase follows the whole stream's offset, so alignment holds across passes; all
+        // passes at once, as a far seek may stand for billions of them.
+        const int64_t passes = p / size;
+        p -= passes * size;
+        wrapPhase = static_cast<int32_t>((wrapPhase + passes % alignment * (size % alignment)) % alignment);
     }
-    if (kind == BUFFER_WRAP && size > 0) {
-        // The phase follows the whole stream's offset, so alignment holds across passes.
-        while (position >= size) {
-            position -= size;
-            wrapPhase = (wrapPhase + size) % alignment;
-        }
-    }
+    position = Clamp32(p);
 }
 
 bool IBuffer::Resize(int32_t newSize) {
@@ -381,7 +380,11 @@ int32_t IBuffer::Read(int32_t type, ScriptValue* out) {
         const size_t left = static_cast<size_t>(size - position);
         const void* zero = std::memchr(at, 0, left);
         const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - at) : left;
-        SetStringFromBytes(out, at, length);
+        if (zero) {
+            ScriptValue_SetString(out, reinterpret_cast<const char*>(at));  // one allocation: the string's own
+        } else {
+            SetStringFromBytes(out, at, length);
+        }
         position = Clamp32(static_cast<int64_t>(position) + static_cast<int64_t>(length) + 1);
         return 0;
     }

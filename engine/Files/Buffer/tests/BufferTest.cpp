@@ -351,6 +351,12 @@ TEST(BufferItems, WrapBufferCarriesTheAlignmentPhaseAcrossPasses) {
     EXPECT_EQ(six.position, 3);
     EXPECT_EQ(six.Write(BUFFER_U32, &v), 0);  // aligned to stream offset 12: block offset 4
     EXPECT_EQ(six.data[4], 1);
+    // A far seek stands for many passes at once: 2^31 - 1 aligns up to 2^31 = 6 x 357913941 + 2,
+    // so the phase moves by 357913941 x 6 mod 4 = 2 and the item lands at 2.
+    six.Seek(BUFFER_SEEK_START, INT32_MAX);
+    ASSERT_EQ(six.Write(BUFFER_U8, &v), 0);
+    EXPECT_EQ(six.position, 3);
+    EXPECT_EQ(six.wrapPhase, 2);
 }
 
 TEST(BufferItems, FastBuffersTakeBytesOnly) {
