@@ -497,11 +497,10 @@ void IBuffer::Fill(int32_t offset, int32_t count, int32_t type, const ScriptValu
     auto nextPlace = [&](int64_t at) {
         return stride > 0 ? at + (step - (at - start) % step) : (at / step + 1) * step;
     };
-    const int64_t wrapSize = size;
     auto put = [&](int64_t at, const uint8_t* bytes, int64_t length) {
         if (kind == BUFFER_WRAP) {
-            CopyCyclicIn(data, wrapSize, at % wrapSize, bytes, length);
-            if (at + length > wrapSize) usedSize = size;
+            CopyCyclicIn(data, size, at % size, bytes, length);
+            if (at + length > size) usedSize = size;
         } else {
             std::memcpy(data + at, bytes, static_cast<size_t>(length));
         }
@@ -511,7 +510,7 @@ void IBuffer::Fill(int32_t offset, int32_t count, int32_t type, const ScriptValu
     for (int64_t at = start; at < end;) {
         if (isPlace(at) && at + itemLength <= end && itemLength > 0) {
             put(at, item.bytes, itemLength);
-            at += std::max<int64_t>(itemLength, 1);
+            at += itemLength;
             continue;
         }
         const int64_t gapEnd = std::min(nextPlace(at), end);

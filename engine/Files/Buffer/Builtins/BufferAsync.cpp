@@ -226,50 +226,51 @@ WL_BUILTIN(F_BUFFER_Async_Group_End) {
     g_groupName = nullptr;
 }
 
-WL_BUILTIN(F_BUFFER_Save_Async) {
+namespace {
+
+// The checks buffer_save_async and buffer_load_async share: the result starts as -1; saves and
+// loads never mix (both stop at it, so only one list ever holds entries); the buffer must exist.
+IBuffer* EntryBuffer(ScriptValue* result, ScriptValue* args, const AsyncSaveLoadEntry* otherList) {
     ScriptValue_Free(result);
     ScriptValue_SetReal(result, -1);
-    if (g_loadList) {
-        // Stops here too, so that only one list ever holds entries.
+    if (otherList) {
         Error_Raise("mixing async save and loads in the same group");
-        return;
+        return nullptr;
     }
     const int32_t index = Arg_GetInt32(args, 0);
-    const IBuffer* buffer = Buffer_Get(index);
-    if (!buffer) {
-        Error_Raise("Illegal Buffer Index %d", index);
-        return;
-    }
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer) Error_Raise("Illegal Buffer Index %d", index);
+    return buffer;
+}
+
+// The entry heads its list; outside a group it becomes a request at once.
+void Push(ScriptValue* result, AsyncSaveLoadEntry* entry, AsyncSaveLoadEntry** list, bool isSave) {
+    entry->next = *list;
+    *list = entry;
+    if (!g_groupName) ScriptValue_SetReal(result, AsyncSaveLoad_Create(isSave, *list, "default", false));
+}
+
+}  // namespace
+
+WL_BUILTIN(F_BUFFER_Save_Async) {
+    const IBuffer* buffer = EntryBuffer(result, args, g_loadList);
+    if (!buffer) return;
     auto* entry = new AsyncSaveLoadEntry();
     entry->fileName = Arg_GetString(args, 1);
     entry->offset = Arg_GetInt32(args, 2);
     // Taken now: later changes to the buffer do not reach the file.
     entry->data = CopyRange(buffer, entry->offset, Arg_GetInt32(args, 3), &entry->size);
-    entry->next = g_saveList;
-    g_saveList = entry;
-    if (!g_groupName) ScriptValue_SetReal(result, AsyncSaveLoad_Create(true, g_saveList, "default", false));
+    Push(result, entry, &g_saveList, true);
 }
 
 WL_BUILTIN(F_BUFFER_Load_Async) {
-    ScriptValue_Free(result);
-    ScriptValue_SetReal(result, -1);
-    if (g_saveList) {
-        Error_Raise("mixing async save and loads in the same group");
-        return;
-    }
-    const int32_t index = Arg_GetInt32(args, 0);
-    IBuffer* buffer = Buffer_Get(index);
-    if (!buffer) {
-        Error_Raise("Illegal Buffer Index %d", index);
-        return;
-    }
+    IBuffer* buffer = EntryBuffer(result, args, g_saveList);
+    if (!buffer) return;
     ++buffer->inUseCount;  // buffer_delete refuses it until the event
     auto* entry = new AsyncSaveLoadEntry();
-    entry->buffer = index;
+    entry->buffer = Arg_GetInt32(args, 0);
     entry->fileName = Arg_GetString(args, 1);
     entry->offset = Arg_GetInt32(args, 2);
     entry->size = Arg_GetInt32(args, 3);
-    entry->next = g_loadList;
-    g_loadList = entry;
-    if (!g_groupName) ScriptValue_SetReal(result, AsyncSaveLoad_Create(false, g_loadList, "default", false));
+    Push(result, entry, &g_loadList, false);
 }
