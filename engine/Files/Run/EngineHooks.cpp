@@ -1,5 +1,8 @@
 #include "engine/Files/Run/EngineHooks.h"
 
+#include "engine/Files/Buffer/BufferFiles.h"
+#include "engine/Files/Buffer/Builtins/BufferBuiltins.h"
+#include "engine/Files/Buffer/BufferManager.h"
 #include "engine/Files/Code/CodeHooks.h"
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
@@ -47,7 +50,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Sound..", nullptr},       // InitSoundFunctions
     {"Physics..", nullptr},     // InitPhysicsFunctions
     {"Gamepad..", InitGamepadFunctions},
-    {"Buffers..", nullptr},     // InitBufferFunctions
+    {"Buffers..", InitBufferFunctions},
     {nullptr, nullptr},         // InitVertexBufferFunctions
     {"Networking..", nullptr},  // InitNetworkFunctions
     {"Shaders..", nullptr},     // InitShaderFunctions
@@ -101,6 +104,6 @@ void Startup_InstallHooks() {
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
-    // JSON conversion and the buffer table are not built yet.
-    DsBuiltins_SetHooks({Random_Below, nullptr, nullptr, nullptr});
+    // JSON conversion is not built yet.
+    DsBuiltins_SetHooks({Random_Below, nullptr, nullptr, Buffer_Get});
 }

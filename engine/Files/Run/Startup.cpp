@@ -13,6 +13,8 @@
 #include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Code/Compiled/Variables.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
+#include "engine/Files/Buffer/BufferManager.h"
+#include "engine/Files/Buffer/Builtins/BufferAsync.h"
 #include "engine/Files/Debug/Debug.h"
 #include "engine/Files/Object/AsyncEvents.h"
 #include "engine/Files/Object/EventDispatch.h"
@@ -417,10 +419,11 @@ void FinaliseSubsystems() {
     FreeGameData();
     Debug_FreeMessages();
     Profiler::Free();
-    Async_ClearQueue();
+    Http_FreeAll();  // pending requests hold maps and buffers
+    BufferAsync_Reset();
+    Buffer_DeleteAll();
     DS_DestroyAll();
     g_AsyncLoadMap = -1;
-    Http_FreeAll();
     ScriptCallQueue_Clear();
     IO_Shutdown();
     // The device goes before the window it draws into.

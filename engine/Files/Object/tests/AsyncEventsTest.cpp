@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "GameNames.h"
+#include "engine/Files/Buffer/BufferManager.h"
+#include "engine/Files/Buffer/IBuffer.h"
 #include "engine/Files/Code/Compiled/GameLink.h"
 #include "engine/Files/Code/tests/GameCodeSupport.h"
 #include "engine/Files/Code/tests/WorldTestSupport.h"
@@ -30,6 +32,7 @@ using worldtest::OBJ_SLIME;
 std::vector<std::string> g_fired;
 std::vector<int32_t> g_maps;
 std::vector<std::string> g_log;  // callbacks, in order
+int32_t g_watchedBuffer = -1;    // whether it still exists is logged by every event
 
 // The map's entries in its iteration order (buckets of the keys' hashes, not insertion).
 std::string MapText(int32_t index) {
@@ -53,6 +56,7 @@ TSL_EVENT(objRock, Other, 62) {
     g_fired.push_back(std::to_string(self.Instance()->id) + ":" + std::to_string(g_EventContext.eventSubtype));
     g_maps.push_back(g_AsyncLoadMap);
     g_log.push_back("event " + MapText(g_AsyncLoadMap));
+    if (g_watchedBuffer >= 0) g_log.push_back(Buffer_Get(g_watchedBuffer) ? "buffer alive" : "buffer gone");
 }
 
 }  // namespace tsl::game
@@ -61,6 +65,7 @@ namespace {
 
 // A request that records its callbacks; the result callback makes a map and returns `number`.
 struct TestRequest : HTTP_REQ_CONTEXT {
+    using HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT;
     int32_t number = EVENT_OTHER_ASYNC_HTTP;
     ~TestRequest() override { g_log.push_back("deleted " + std::to_string(id)); }
 };
@@ -88,13 +93,13 @@ protected:
         ASSERT_TRUE(codetest::LinkCode());
         g_NewRoomRequest = ROOM_REQUEST_NONE;
         g_AsyncLoadMap = -1;
+        g_watchedBuffer = -1;
         g_fired.clear();
         g_maps.clear();
         g_log.clear();
     }
     void TearDown() override {
         Http_FreeAll();
-        Async_ClearQueue();
         ScriptCallQueue_Clear();
         DS_DestroyAll();
         g_AsyncLoadMap = -1;
@@ -109,24 +114,13 @@ protected:
         Object_LinkAndWiden();
         Object_BuildEventLists();
     }
-    static TestRequest* Request(int32_t status, bool ready = true, const char* data = "body") {
-        auto* request = new TestRequest();
-        static int32_t nextId = 1;
-        request->id = nextId++;
+    // Appended, so the list reads in the order the test made them.
+    static TestRequest* Request(int32_t status, bool active = true, const char* url = nullptr) {
+        auto* request = new TestRequest(url, 0, OnResult, OnCleanup, const_cast<char*>("body"), true);
         request->status = status;
-        request->ready = ready;
-        request->onStep = OnStep;
-        request->onResult = OnResult;
-        request->onCleanup = OnCleanup;
-        request->data = Copy(data);
-        Http_AddRequest(request);
+        request->active = active;
+        request->pollCallback = OnStep;
         return request;
-    }
-    static char* Copy(const char* text) {
-        const size_t length = std::strlen(text) + 1;
-        char* copy = static_cast<char*>(MemoryManager_Alloc(length, __FILE__, __LINE__, false));
-        std::memcpy(copy, text, length);
-        return copy;
     }
     static int32_t Listed() {
         int32_t n = 0;
@@ -207,7 +201,8 @@ TEST_F(AsyncEvents, MapsGoEvenWhenNothingHandlesTheEvent) {
     for (int32_t number : {62, 59, 65}) {
         Request(HTTP_REQUEST_COMPLETE)->number = number;
         HandleAsync();
-        EXPECT_FALSE(DsMap_Exists(0)) << number;  // the only map there was
+        EXPECT_FALSE(DsMap_Exists(0)) << number;  // the header map and the event map both go
+        EXPECT_FALSE(DsMap_Exists(1)) << number;
         EXPECT_EQ(g_AsyncLoadMap, -1);
     }
     EXPECT_TRUE(g_fired.empty());
@@ -218,13 +213,12 @@ TEST_F(AsyncEvents, DownloadInProgressGetsAProgressMapEveryStep) {
     Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
     BuildLists();
     Spawn(OBJ_ROCK, 100001);
-    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS);
-    running->url = Copy("http://example.invalid/a");
+    TestRequest* running = Request(HTTP_REQUEST_IN_PROGRESS, true, "http://example.invalid/a");
     running->contentLength = 1000;
-    running->sizeDownloaded = 250;
-    Request(HTTP_REQUEST_IN_PROGRESS, false);  // not ready: left alone
+    running->bytesReceived = 250;
+    Request(HTTP_REQUEST_IN_PROGRESS, false);  // not active: left alone
     TestRequest* silent = Request(HTTP_REQUEST_IN_PROGRESS);
-    silent->onResult = nullptr;  // no result callback: no event
+    silent->eventCallback = nullptr;  // no event callback: no event
     const std::string id = std::to_string(running->id);
     const std::string progress =
         "event contentLength=1000 url=http://example.invalid/a id=" + id + " status=1 sizeDownloaded=250";
@@ -257,7 +251,7 @@ TEST_F(AsyncEvents, EachRequestIsHandledOnceAStep) {
 TEST_F(AsyncEvents, FinishedWorkersAreCollectedIntoCompleteRequests) {
     BuildLists();
     TestRequest* request = Request(HTTP_REQUEST_IN_PROGRESS);
-    request->onResult = nullptr;
+    request->eventCallback = nullptr;
     const std::string id = std::to_string(request->id);
     std::thread worker([request] { request->workerFinished = true; });
     worker.join();
@@ -280,6 +274,42 @@ TEST_F(AsyncEvents, QueuedCallsRunFirst) {
     g_log.clear();
     HandleAsync();  // each call runs once
     EXPECT_TRUE(g_log.empty());
+}
+
+// Requests made at the head come newest first, posted events after them in posting order;
+// ids come from one counter for every kind; a posted buffer outlives its event's handlers.
+TEST_F(AsyncEvents, DeliveryOrderIdsAndPostedBuffers) {
+    Handle(OBJ_ROCK, EVENT_OTHER_ASYNC_HTTP);
+    Handle(OBJ_ROCK, kSystemEvent);
+    BuildLists();
+    Spawn(OBJ_ROCK, 100001);
+    const DsMapPair first[] = {{"n", 1.0, nullptr}};
+    const int32_t firstId = Async_PostEvent(DsMap_CreateWithPairs(1, first), kSystemEvent)->id;
+    auto* older = new TestRequest(nullptr, 0, OnResult, OnCleanup, const_cast<char*>("older"), false);
+    auto* newer = new TestRequest(nullptr, 0, OnResult, OnCleanup, const_cast<char*>("newer"), false);
+    older->status = newer->status = HTTP_REQUEST_COMPLETE;
+    g_watchedBuffer = Buffer_Create(4, BUFFER_FIXED, 1);
+    const DsMapPair second[] = {{"n", 2.0, nullptr}};
+    Async_PostEventWithBuffer(DsMap_CreateWithPairs(1, second), g_watchedBuffer, kSystemEvent);
+    EXPECT_EQ(older->id, firstId + 1);
+    EXPECT_EQ(newer->id, firstId + 2);
+    EXPECT_EQ(Http_NextRequestId(), firstId + 4);
+    auto* removed = new TestRequest(nullptr, 8, nullptr, nullptr, nullptr, true);
+    EXPECT_EQ(removed->dataCapacity, 8);
+    EXPECT_EQ(removed->data[7], 0xFF);
+    Async_RemoveRequest(removed);  // never delivered
+    EXPECT_EQ(g_log, std::vector<std::string>{"deleted " + std::to_string(firstId + 4)});
+    g_log.clear();
+
+    HandleAsync();
+    const std::string a = std::to_string(firstId + 1), b = std::to_string(firstId + 2);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"result " + b, "event id=" + b + " result=newer", "buffer alive",
+                                               "cleanup " + b, "deleted " + b, "result " + a,
+                                               "event id=" + a + " result=older", "buffer alive", "cleanup " + a,
+                                               "deleted " + a, "event n=1", "buffer alive", "event n=2",
+                                               "buffer alive"}));
+    EXPECT_EQ(Buffer_Get(g_watchedBuffer), nullptr);
+    EXPECT_EQ(Listed(), 0);
 }
 
 }  // namespace
