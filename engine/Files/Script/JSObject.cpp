@@ -10,6 +10,7 @@
 #include "engine/Files/Code/Object/HashMap.h"
 #include "engine/Files/Code/Object/ObjectRuntime.h"
 #include "engine/Files/Code/Object/ScriptRef.h"
+#include "engine/Files/Script/JSConvert.h"
 #include "engine/Files/Code/Object/ZQObjectBase.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
@@ -388,16 +389,8 @@ bool JS_Object_IsFunction(const ZQObjectBase* object) {
 }
 
 bool JS_IsCallable(const ScriptValue* value) {
+    if (JS_IsPrimitive(value)) return false;
     switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_STRING:
-        case VALUE_UNDEFINED:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_NULL:
-        case VALUE_BOOL:
-        case VALUE_UNSET:
-            return false;
         case VALUE_OBJECT:
             return JS_Object_IsFunction(value->obj);
         default:

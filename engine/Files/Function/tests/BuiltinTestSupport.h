@@ -13,6 +13,7 @@
 #include "engine/Files/Code/Error/Console.h"
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/tests/BuiltinCalls.h"
 #include "engine/Files/Code/tests/ValueTestSupport.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Run/State/RunState.h"
@@ -44,25 +45,12 @@ protected:
         ErrorRecorder::TearDown();
     }
 
-    static int32_t Index(const char* name) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunction(name, &id)) << name;
-        return id;
-    }
-
-    // Calls the built-in with values made from their notations; arrays ("a") hold the real 5.
+    static int32_t Index(const char* name) { return BuiltinIndex(name); }
     static std::string Call(const char* name, const std::vector<std::string>& notations) {
-        std::deque<Val> cells;
-        for (const std::string& n : notations) cells.emplace_back(n);
-        std::vector<ScriptValue*> pointers;
-        for (Val& v : cells) pointers.push_back(&v);
-        return CallWith(name, pointers);
+        return CallBuiltin(name, notations);
     }
-
     static std::string CallWith(const char* name, std::vector<ScriptValue*> args) {
-        Var result;
-        Builtin_CallByIndex(nullptr, nullptr, &result, static_cast<int32_t>(args.size()), Index(name), args.data());
-        return Show(&result.v);
+        return CallBuiltinWith(name, std::move(args));
     }
 
     // The number a call gives (NaN when the result is no number).

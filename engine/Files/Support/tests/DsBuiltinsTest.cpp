@@ -230,7 +230,7 @@ TEST_F(DsBuiltins, MarkedElementsComeBackPlainAndDieWithTheirOwner) {
     ScriptValue_SetReal(&args[0], 0);
     ScriptValue_SetReal(&args[1], 1);
     ScriptValue* pointers[] = {&args[0], &args[1]};
-    Builtin_CallByIndex(nullptr, nullptr, &result, 2, Index("ds_list_find_value"), pointers);
+    Builtin_CallByIndex(nullptr, nullptr, &result, 2, builtintest::BuiltinIndex("ds_list_find_value"), pointers);
     EXPECT_EQ(result.v.kind, VALUE_REAL);  // the mark stays in the list
     Run({
         {"ds_list_destroy", {"n:0"}, "u"},

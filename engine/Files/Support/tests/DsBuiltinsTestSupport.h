@@ -9,6 +9,7 @@
 
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/SupportInterface.h"
+#include "engine/Files/Code/tests/BuiltinCalls.h"
 #include "engine/Files/Support/DataStructures/DsBuiltins.h"
 #include "engine/Files/Support/DataStructures/DsGrid.h"
 #include "engine/Files/Support/tests/DsTestSupport.h"
@@ -42,21 +43,8 @@ protected:
         DsTest::TearDown();
     }
 
-    static int32_t Index(const char* name) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunction(name, &id)) << name;
-        return id;
-    }
-
     static std::string Call(const char* name, const std::vector<std::string>& notations) {
-        std::deque<Val> cells;
-        for (const std::string& n : notations) cells.emplace_back(n);
-        std::vector<ScriptValue*> pointers;
-        for (Val& v : cells) pointers.push_back(&v);
-        valuetest::Var result;
-        Builtin_CallByIndex(nullptr, nullptr, &result, static_cast<int32_t>(pointers.size()), Index(name),
-                            pointers.data());
-        return Show(&result.v);
+        return builtintest::CallBuiltin(name, notations);
     }
 
     // Runs the calls in order; each row's result must show as expected.
