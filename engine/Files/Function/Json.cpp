@@ -20,7 +20,10 @@
 
 namespace {
 
-// The containers being converted, outermost first: one met again is a cycle and prints null.
+// The containers being converted, outermost first: one met again is a cycle and prints null,
+// and so does anything nested deeper than the printer's stack allows for.
+constexpr size_t kMaxDepth = 1000;
+
 class Encoder {
 public:
     json_object* Value(const ScriptValue* value);
@@ -37,6 +40,7 @@ private:
 };
 
 bool Encoder::Enter(const void* container) {
+    if (m_open.size() >= kMaxDepth) return false;
     for (const void* open : m_open) {
         if (open == container) return false;
     }

@@ -9,7 +9,8 @@ struct ScriptValue;
 struct json_object;
 
 // A new JSON node for the value (null for kinds JSON has no form for); the caller releases it
-// with json_object_put. Takes the "DsMutex". A structure met again inside itself is null.
+// with json_object_put. Takes the "DsMutex". A structure met again inside itself, or nested
+// more than 1000 deep, is null.
 json_object* Json_FromValue(const ScriptValue* value);
 // Fills out (a fresh cell, nothing released) from the node; objects and arrays become new maps
 // and lists, their indexes marked as nested.

@@ -153,6 +153,23 @@ TEST_F(Json, EncodeFollowsMarksAndStopsAtCycles) {
     DsList_Get(list)->GetItem(1)->kind &= VALUE_KIND_MASK;
 }
 
+TEST_F(Json, EncodeStopsAtATheDepthLimit) {
+    const int32_t map = DsMap_Create();
+    int32_t list = DsList_Create();
+    AddMarked(map, "s:k", list, DS_MARK_LIST);
+    for (int i = 0; i < 1500; ++i) {
+        const int32_t inner = DsList_Create();
+        ScriptValue v{};
+        ScriptValue_SetReal(&v, inner);
+        v.kind |= DS_MARK_LIST;
+        DsList_Get(list)->Add(&v);
+        list = inner;
+    }
+    const std::string text = Encode(map);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 999);
+    EXPECT_NE(text.find("[ null ]"), std::string::npos);
+}
+
 TEST_F(Json, EncodeOfAMissingMapIsEmpty) {
     EXPECT_EQ(Call("json_encode", {"n:0"}), "s:");
     EXPECT_EQ(Call("json_encode", {"n:-1"}), "s:");
