@@ -1,48 +1,38 @@
-// Shared by the INI, JSON, CSV and zip tests: the built-ins registered, calls by name with
-// arguments in the value tests' notation, a save area and a bundle in fresh folders, and the
-// nested data structures shown as one text.
+// Shared by the INI, JSON, CSV and zip tests: the built-ins registered beside the data
+// structures' (called by name as their tests call them), a save area and a bundle in fresh
+// folders, and nested data structures shown as one text.
 #pragma once
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/Files/Base/LoadSave.h"
-#include "engine/Files/Code/Compiled/BuiltinRegistry.h"
-#include "engine/Files/Code/Compiled/SupportInterface.h"
 #include "engine/Files/Function/FileFormatBuiltins.h"
 #include "engine/Files/Support/DataStructures/DsBuiltins.h"
 #include "engine/Files/Support/DebugOutput.h"
-#include "engine/Files/Support/tests/DsTestSupport.h"
+#include "engine/Files/Support/tests/DsBuiltinsTestSupport.h"
 
 namespace fileformattest {
 
 using dstest::Show;
 using dstest::Val;
 
-// One call and the result it shows ("u": left undefined).
-struct CallCase {
-    const char* name;
-    std::vector<std::string> args;
-    const char* expect;
-};
+using dstest::CallCase;
 
-class FileFormatTest : public dstest::DsTest {
+class FileFormatTest : public dstest::DsBuiltinTest {
 protected:
     static void SetUpTestSuite() {
-        Builtin_Shutdown();
+        DsBuiltinTest::SetUpTestSuite();
         IniBuiltins_Register();
         FileFormatBuiltins_Register();
-        InitDataStructureFunctions();
     }
-    static void TearDownTestSuite() { Builtin_Shutdown(); }
 
     void SetUp() override {
-        DsTest::SetUp();
+        DsBuiltinTest::SetUp();
         char pattern[] = "/tmp/fileformat_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root() = pattern;
@@ -59,7 +49,7 @@ protected:
         Platform_SetDebugOutputSink(previousSink_);
         LoadSave_SetAreas(nullptr);
         std::filesystem::remove_all(root());
-        DsTest::TearDown();
+        DsBuiltinTest::TearDown();
     }
 
     static std::string& root() {
@@ -91,28 +81,6 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static int32_t Index(const char* name) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_FindFunction(name, &id)) << name;
-        return id;
-    }
-    static std::string Call(const char* name, const std::vector<std::string>& notations) {
-        std::deque<Val> cells;
-        for (const std::string& n : notations) cells.emplace_back(n);
-        std::vector<ScriptValue*> pointers;
-        for (Val& v : cells) pointers.push_back(&v);
-        valuetest::Var result;
-        Builtin_CallByIndex(nullptr, nullptr, &result, static_cast<int32_t>(pointers.size()), Index(name),
-                            pointers.data());
-        return Show(&result.v);
-    }
-    static void Run(const std::vector<CallCase>& cases) {
-        for (const CallCase& c : cases) {
-            std::string args;
-            for (const std::string& a : c.args) args += " " + a;
-            EXPECT_EQ(Call(c.name, c.args), c.expect) << c.name << args;
-        }
-    }
     // The number a call shows ("n:3" gives 3); -2 for anything else.
     static int32_t Number(const std::string& shown) {
         return shown.rfind("n:", 0) == 0 ? std::atoi(shown.c_str() + 2) : -2;
