@@ -2,7 +2,6 @@
 
 #include <json-c/json.h>
 
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -152,12 +151,15 @@ json_object* Encoder::Value(const ScriptValue* value) {
 
 // ---- JSON to values -------------------------------------------------------------------------
 
-void Fill(CDS_Map* map, const json_object* object);
-
-// A new structure of the kind in its table's lowest free slot; the marked value names it.
-void Publish(DsKind kind, void* structure, uint32_t mark, ScriptValue* out) {
+// A new structure of the kind in its table's lowest free slot; the result is its index.
+int32_t Publish(DsKind kind, void* structure) {
     const int32_t index = DsTable_AllocIndex(kind);
     g_DsTables[kind].slots[index] = structure;
+    return index;
+}
+
+// out (a fresh cell) becomes the index marked as a nested map or list.
+void SetMarked(ScriptValue* out, int32_t index, uint32_t mark) {
     ScriptValue_SetReal(out, index);
     out->kind |= mark;
 }
@@ -174,8 +176,11 @@ void Fill(CDS_Map* map, const json_object* object) {
         ScriptValue k{}, v{};
         ScriptValue_MakeString(&k, key);
         Json_ToValue(node, &v);
-        if (!map->Add(&k, &v)) Discard(&v);
-        else ScriptValue_Free(&v);
+        if (map->Add(&k, &v)) {
+            ScriptValue_Free(&v);
+        } else {
+            Discard(&v);
+        }
         ScriptValue_Free(&k);
     }
 }
@@ -208,7 +213,7 @@ void Json_ToValue(const json_object* node, ScriptValue* out) {
             DsMutexGuard guard;
             auto* map = new CDS_Map();
             Fill(map, n);
-            Publish(DS_KIND_MAP, map, DS_MARK_MAP, out);
+            SetMarked(out, Publish(DS_KIND_MAP, map), DS_MARK_MAP);
             return;
         }
         case json_type_array: {
@@ -221,7 +226,7 @@ void Json_ToValue(const json_object* node, ScriptValue* out) {
                 list->Add(&v);
                 ScriptValue_Free(&v);
             }
-            Publish(DS_KIND_LIST, list, DS_MARK_LIST, out);
+            SetMarked(out, Publish(DS_KIND_LIST, list), DS_MARK_LIST);
             return;
         }
         default: ScriptValue_SetUndefined(out); return;
@@ -232,8 +237,7 @@ char* Json_EncodeMap(int32_t map) {
     DsMutexGuard guard;
     if (!DsMap_Get(map)) return nullptr;
     ScriptValue marked{};
-    ScriptValue_SetReal(&marked, map);
-    marked.kind |= DS_MARK_MAP;
+    SetMarked(&marked, map, DS_MARK_MAP);
     json_object* object = Json_FromValue(&marked);
     size_t length = 0;
     const char* text = json_object_to_json_string_length(object, JSON_C_TO_STRING_SPACED, &length);
@@ -254,9 +258,7 @@ int32_t Json_DecodeToMap(const json_object* object, int32_t target) {
     // Nested structures take their indexes first, the map that holds them last.
     auto* map = new CDS_Map();
     Fill(map, object);
-    ScriptValue index{};
-    Publish(DS_KIND_MAP, map, 0, &index);
-    return static_cast<int32_t>(index.real);
+    return Publish(DS_KIND_MAP, map);
 }
 
 int32_t Json_DecodeText(const char* text) {
