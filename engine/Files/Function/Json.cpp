@@ -132,8 +132,7 @@ json_object* Encoder::Value(const ScriptValue* value) {
     switch (value->Kind()) {
         case VALUE_REAL: return json_object_new_double(value->real);
         case VALUE_STRING:
-            return value->str && value->str->text ? json_object_new_string_len(value->str->text, value->str->length)
-                                                  : json_object_new_string("");
+            return json_object_new_string(value->str && value->str->text ? value->str->text : "");
         // 64-bit integers keep every bit: taking only the low word would change the number.
         case VALUE_INT32: return json_object_new_int(value->i32);
         case VALUE_INT64: return json_object_new_int64(value->i64);
