@@ -7,7 +7,9 @@
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Extension/Extension.h"
+#include "engine/Files/Function/FileFormatBuiltins.h"
 #include "engine/Files/Function/GameFunctions.h"
+#include "engine/Files/Function/Json.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/VertexFormat.h"
@@ -40,7 +42,8 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicsFunctions
     {"Action..", nullptr},      // InitActionFunctions
-    {"File..", nullptr},        // InitFileFunctions
+    // InitFileFunctions; until it exists, its INI, JSON, zip and CSV built-ins alone.
+    {"File..", [] { IniBuiltins_Register(); FileFormatBuiltins_Register(); }},
     {"Resource..", nullptr},    // InitResourceFunctions
     {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
     {"3D..", nullptr},          // InitD3DFunctions
@@ -104,6 +107,5 @@ void Startup_InstallHooks() {
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
-    // JSON conversion is not built yet.
-    DsBuiltins_SetHooks({Random_Below, nullptr, nullptr, Buffer_Get});
+    DsBuiltins_SetHooks({Random_Below, Json_EncodeMap, Json_DecodeText, Buffer_Get});
 }

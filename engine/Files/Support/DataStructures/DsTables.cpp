@@ -1,5 +1,7 @@
 #include "engine/Files/Support/DataStructures/DsTables.h"
 
+#include <algorithm>
+
 #include "engine/Files/Code/Error/Error.h"
 #include "engine/Files/Code/Object/Collector.h"
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -63,17 +65,21 @@ int32_t Create(DsKind kind, Args... args) {
 int32_t DsTable_AllocIndex(DsKind kind) {
     DsMutexGuard guard;
     DsTable& t = g_DsTables[kind];
-    for (int32_t i = 0; i < t.count; ++i) {
-        if (!t.slots[i]) return i;
+    for (; t.firstFree < t.count; ++t.firstFree) {
+        if (!t.slots[t.firstFree]) return t.firstFree;
     }
     if (t.count >= t.capacity) {
-        const size_t bytes = sizeof(void*) * (static_cast<size_t>(t.count) + 16);
+        // At least 16 more slots, and a quarter more of a large table, so that filling one
+        // copies it a bounded number of times.
+        const int32_t capacity = t.count + std::max(16, t.count / 4);
+        const size_t bytes = sizeof(void*) * static_cast<size_t>(capacity);
         // The reallocation clears the added slots.
         if (!MemoryManager_ReallocPtr(reinterpret_cast<void**>(&t.slots), bytes, __FILE__, __LINE__))
             Engine_OutOfMemoryHandler(bytes);
-        t.capacity = t.count + 16;
+        t.capacity = capacity;
         GC_AddRootProvider(&DsTables_CollectRoots, nullptr);
     }
+    t.firstFree = t.count + 1;
     return t.count++;
 }
 
@@ -83,6 +89,7 @@ bool DsTable_Destroy(DsKind kind, int32_t index) {
     if (index < 0 || index >= t.count) return false;
     if (void* structure = t.slots[index]) {
         t.slots[index] = nullptr;
+        t.firstFree = std::min(t.firstFree, index);
         DeleteStructure(kind, structure);
     }
     return true;

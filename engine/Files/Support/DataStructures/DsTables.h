@@ -20,6 +20,7 @@ struct DsTable {
     int32_t capacity;
     void** slots;
     int32_t count;
+    int32_t firstFree;  // every slot below it is taken, so the search for a free one starts here
 };
 extern DsTable g_DsTables[DS_KIND_PRIORITY + 1];  // by DsKind; entry 0 unused
 
@@ -43,7 +44,8 @@ bool DS_Exists(int32_t index, int32_t kind);
 // Structures alive in the kind's table (the "ResourceCounts" lines).
 int32_t DsTable_LiveCount(DsKind kind);
 
-// The lowest free index of the kind (the table grows by 16 slots), for the caller to fill.
+// The lowest free index of the kind, for the caller to fill: found from the lowest slot that
+// may be free, not from 0; a full table grows by 16 slots or a quarter, whichever is more.
 int32_t DsTable_AllocIndex(DsKind kind);
 // Destroys the structure (lists and maps destroy what their marked values name) and empties
 // its slot. An empty slot below the count is ignored; false for an index outside the table.

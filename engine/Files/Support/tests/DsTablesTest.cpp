@@ -33,6 +33,12 @@ TEST_F(DsTablesTest, TheLowestFreeIndexIsReusedAndTablesGrowBySixteen) {
     for (int i = 17; i < 33; ++i) DsList_Create();
     EXPECT_EQ(g_DsTables[DS_KIND_LIST].capacity, 48);
     EXPECT_EQ(DsTable_LiveCount(DS_KIND_LIST), 33);
+    // Freed in any order, slots are taken again lowest first.
+    EXPECT_TRUE(DsTable_Destroy(DS_KIND_LIST, 20));
+    EXPECT_TRUE(DsTable_Destroy(DS_KIND_LIST, 7));
+    EXPECT_EQ(DsList_Create(), 7);
+    EXPECT_EQ(DsList_Create(), 20);
+    EXPECT_EQ(DsList_Create(), 33);
 }
 
 TEST_F(DsTablesTest, ExistsAndDestroyCheckIndexAndKind) {
