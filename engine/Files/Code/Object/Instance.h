@@ -125,14 +125,16 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
-    // The step's walk over the room list reads the fields from here to yprevious: they fill
-    // the two cache lines behind the object base.
+    // The per-instance walks (the step's walk over the room list, event dispatch, drawing)
+    // read the fields from here to yprevious: they fill the two cache lines behind the object
+    // base, which Instance_Prefetch fetches ahead.
     uint32_t worldState = 0;
     uint32_t instanceFlags = 0;
     uint64_t creationSerial = 0;
     CInstance* roomNext = nullptr;
     CInstance* roomPrev = nullptr;
     PathTimelineState* pathTimeline = nullptr;
+    CObjectResource* objectResource = nullptr;
     int32_t id = 0;
     float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t object_index = 0;
@@ -162,7 +164,6 @@ public:
     int32_t bbox_right = 0;
     int32_t bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    CObjectResource* objectResource = nullptr;
     CPhysicsBody* physicsObject = nullptr;
     CSkeletonInstance* skeletonInstance = nullptr;
     CCode* creationCode = nullptr;
@@ -182,6 +183,17 @@ public:
 };
 
 constexpr int32_t INSTANCE_WITHSET_LINK = 2;
+
+// Starts fetching what a walk reads of an instance it will reach soon: the object base with
+// its slot pointers and the two hot lines behind it. A walk of many instances otherwise waits
+// on each one's memory in turn.
+inline void Instance_Prefetch(const CInstance* instance) {
+    const char* p = reinterpret_cast<const char*>(instance);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
 
 // Advanced by every event phase; a new instance records its current value, so a phase can
 // leave out instances made while it runs.
