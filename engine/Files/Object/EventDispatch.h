@@ -87,7 +87,7 @@ void ForEachEligibleInstance(int32_t type, int32_t number, uint64_t snapshot, Fn
             ObjectInstanceNode* next = node->next;
             // The nodes are small and close together; the instances two ahead are fetched
             // while this one runs.
-            if (next && next->next && next->next->instance) Instance_Prefetch(next->next->instance);
+            if (next && next->next && next->next->instance) Instance_PrefetchForCode(next->next->instance);
             CInstance* instance = node->instance;
             if (instance && !(instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) &&
                 instance->creationSerial <= snapshot) {

@@ -184,15 +184,19 @@ public:
 
 constexpr int32_t INSTANCE_WITHSET_LINK = 2;
 
-// Starts fetching what a walk reads of an instance it will reach soon: the object base with
-// its slot pointers and the two hot lines behind it. A walk of many instances otherwise waits
-// on each one's memory in turn.
+// Start fetching what a walk will read of an instance it reaches soon; a walk over many
+// instances otherwise waits on each one's memory in turn. The hot lines are the two behind the
+// object base; code that runs on the instance also reads the base, with its slot pointers.
 inline void Instance_Prefetch(const CInstance* instance) {
+    const char* p = reinterpret_cast<const char*>(instance);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+inline void Instance_PrefetchForCode(const CInstance* instance) {
     const char* p = reinterpret_cast<const char*>(instance);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 192);
+    Instance_Prefetch(instance);
 }
 
 // Advanced by every event phase; a new instance records its current value, so a phase can
