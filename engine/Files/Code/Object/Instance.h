@@ -198,6 +198,10 @@ inline void Instance_PrefetchForCode(const CInstance* instance) {
     __builtin_prefetch(p + 64);
     Instance_Prefetch(instance);
 }
+// The first game variables of an instance whose base was fetched earlier.
+inline void Instance_PrefetchSlots(const CInstance* instance) {
+    if (instance->slots) __builtin_prefetch(instance->slots);
+}
 
 // Advanced by every event phase; a new instance records its current value, so a phase can
 // leave out instances made while it runs.
