@@ -125,33 +125,33 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
-    // The per-instance walks (the step's walk over the room list, event dispatch, drawing)
-    // read the fields from here to yprevious: they fill the two cache lines behind the object
-    // base, which Instance_Prefetch fetches ahead.
-    uint32_t worldState = 0;
+    // The per-instance walks read the two cache lines behind the object base: the step's
+    // advance walk over the room list only the first (flags to yprevious), event dispatch and
+    // drawing both. Instance_Prefetch fetches them ahead.
     uint32_t instanceFlags = 0;
-    uint64_t creationSerial = 0;
+    uint32_t worldState = 0;
     CInstance* roomNext = nullptr;
-    CInstance* roomPrev = nullptr;
     PathTimelineState* pathTimeline = nullptr;
-    CObjectResource* objectResource = nullptr;
-    int32_t id = 0;
-    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
-    int32_t object_index = 0;
     int32_t sprite_index = -1;
     float image_index = 0.0f;
     float image_speed = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float xprevious = 0.0f;
+    float yprevious = 0.0f;
+    int32_t id = 0;
+    uint64_t creationSerial = 0;
+    CInstance* roomPrev = nullptr;
+    CObjectResource* objectResource = nullptr;
+    int32_t object_index = 0;
+    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     float image_xscale = 1.0f;
     float image_yscale = 1.0f;
     float image_angle = 0.0f;
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFF;
-    float x = 0.0f;
-    float y = 0.0f;
     float xstart = 0.0f;
     float ystart = 0.0f;
-    float xprevious = 0.0f;
-    float yprevious = 0.0f;
     float direction = 0.0f;
     float speed = 0.0f;
     float friction = 0.0f;
