@@ -174,7 +174,6 @@ CEvent* CObjectResource::GetOwnEvent(int32_t type, int32_t number) const {
 }
 
 void CObjectResource::AddEvent(int32_t type, int32_t number, CEvent* event) {
-    EventMapsChanged();
     CEvent*& slot = m_maps->events[EventKey(type, number)];
     std::vector<CEvent*>& owned = m_maps->owned;
     if (slot && slot != event) {
@@ -187,19 +186,19 @@ void CObjectResource::AddEvent(int32_t type, int32_t number, CEvent* event) {
     }
     if (slot != event) owned.push_back(event);
     slot = event;
+    EventMapsChanged();
 }
 
 void CObjectResource::RemoveInheritedEvents() {
-    EventMapsChanged();
     for (auto it = m_maps->events.begin(); it != m_maps->events.end();) {
         const std::vector<CEvent*>& owned = m_maps->owned;
         const bool own = std::find(owned.begin(), owned.end(), it->second) != owned.end();
         it = own ? std::next(it) : m_maps->events.erase(it);
     }
+    EventMapsChanged();
 }
 
 void CObjectResource::CopyInheritedEvents() {
-    EventMapsChanged();
     int32_t current = parentIndex;
     for (int32_t steps = 0; current >= 0 && steps <= g_ObjectCount; ++steps) {
         const CObjectResource* ancestor = Object_GetByIndex(current);
@@ -207,6 +206,7 @@ void CObjectResource::CopyInheritedEvents() {
         for (const auto& [key, event] : ancestor->m_maps->events) m_maps->events.try_emplace(key, event);
         current = ancestor->parentIndex;
     }
+    EventMapsChanged();
 }
 
 namespace {
@@ -243,7 +243,6 @@ void CObjectResource::WidenCollisionEvents() {
 }
 
 void CObjectResource::WidenOwnCollisionEvents() {
-    EventMapsChanged();
     std::vector<std::pair<CEvent*, const CObjectResource*>> widen;
     for (const auto& [key, event] : m_maps->events) {
         if (KeyType(key) != EVENT_COLLISION) continue;
@@ -258,6 +257,7 @@ void CObjectResource::WidenOwnCollisionEvents() {
             if (KeyType(key) == EVENT_COLLISION && Object_Exists(KeyNumber(key))) m_maps->events.try_emplace(key, event);
         }
     }
+    EventMapsChanged();
 }
 
 void CObjectResource::MarkTreeNeeded() {
@@ -453,7 +453,6 @@ bool Object_LoadChunk(CChunkReader& r) {
 }
 
 void Object_LinkAndWiden() {
-    EventMapsChanged();
     ForEachObject([](CObjectResource* object) { object->m_maps->children.clear(); });
     // Visited in index order, so every children list comes out in ascending index.
     ForEachObject([](CObjectResource* object) {
@@ -476,6 +475,7 @@ void Object_LinkAndWiden() {
         }
     });
     ForEachObject([](CObjectResource* object) { object->WidenCollisionEvents(); });
+    EventMapsChanged();
     g_DebugConsole->Output("Collision Event time(microsecs)=%ld\n",
                            static_cast<long>(Timing_GetMicroseconds() - start));
 }
