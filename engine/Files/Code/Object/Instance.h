@@ -125,11 +125,11 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
-    // The per-instance walks read the two cache lines behind the object base: the step's
-    // advance walk over the room list only the first (flags to yprevious), event dispatch and
-    // drawing both. Instance_Prefetch fetches them ahead.
+    // The per-instance walks read the two cache lines behind the object base: walks over the
+    // room list (the step's advance walk, events for every instance) only the first (flags to
+    // id), event dispatch by object and drawing both. Instance_Prefetch fetches them ahead.
     uint32_t instanceFlags = 0;
-    uint32_t worldState = 0;
+    int32_t object_index = 0;
     CInstance* roomNext = nullptr;
     PathTimelineState* pathTimeline = nullptr;
     int32_t sprite_index = -1;
@@ -143,7 +143,7 @@ public:
     uint64_t creationSerial = 0;
     CInstance* roomPrev = nullptr;
     CObjectResource* objectResource = nullptr;
-    int32_t object_index = 0;
+    uint32_t worldState = 0;
     float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     float image_xscale = 1.0f;
     float image_yscale = 1.0f;
