@@ -85,6 +85,10 @@ void ForEachEligibleInstance(int32_t type, int32_t number, uint64_t snapshot, Fn
         if (!object) continue;
         for (ObjectInstanceNode* node = object->instances.head; node;) {
             ObjectInstanceNode* next = node->next;
+            // The nodes are small and close together: the instance two ahead is fetched while
+            // this one runs, and the variables of the next, whose base has arrived by now.
+            if (next && next->instance) Instance_PrefetchSlots(next->instance);
+            if (next && next->next && next->next->instance) Instance_PrefetchForCode(next->next->instance);
             CInstance* instance = node->instance;
             if (instance && !(instance->instanceFlags & (INSTANCE_FLAG_DESTROYED | INSTANCE_FLAG_DEACTIVATED)) &&
                 instance->creationSerial <= snapshot) {

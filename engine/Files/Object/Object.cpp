@@ -113,6 +113,29 @@ uint64_t EventKey(int32_t type, int32_t number) {
 int32_t KeyType(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
 int32_t KeyNumber(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
 
+// The last event look-up: walks ask the same object for the same event instance after
+// instance. Any change to any object's map (or a map made or freed) forgets it.
+struct LastLookup {
+    const ObjectMaps* maps = nullptr;
+    uint64_t key = 0;
+    CEvent* event = nullptr;
+    bool found = false;
+};
+LastLookup g_lastLookup;
+
+void EventMapsChanged() { g_lastLookup.maps = nullptr; }
+
+const LastLookup& Lookup(const ObjectMaps* maps, uint64_t key) {
+    if (g_lastLookup.maps != maps || g_lastLookup.key != key) {
+        const auto found = maps->events.find(key);
+        g_lastLookup.found = found != maps->events.end();
+        g_lastLookup.event = g_lastLookup.found ? found->second : nullptr;
+        g_lastLookup.maps = maps;
+        g_lastLookup.key = key;
+    }
+    return g_lastLookup;
+}
+
 }  // namespace
 
 CEvent::~CEvent() { delete code; }
@@ -129,7 +152,7 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
     return ran;
 }
 
-CObjectResource::CObjectResource(int32_t objectIndex) : index(objectIndex), m_maps(new ObjectMaps) {}
+CObjectResource::CObjectResource(int32_t objectIndex) : index(objectIndex), m_maps(new ObjectMaps) { EventMapsChanged(); }
 
 CObjectResource::~CObjectResource() {
     MemoryManager_Free(name);
@@ -137,17 +160,13 @@ CObjectResource::~CObjectResource() {
     Clear(&instancesRecursive);
     for (CEvent* event : m_maps->owned) delete event;
     delete m_maps;
+    EventMapsChanged();
     std::free(physicsVertices);
 }
 
-bool CObjectResource::HasEvent(int32_t type, int32_t number) const {
-    return m_maps->events.count(EventKey(type, number)) != 0;
-}
+bool CObjectResource::HasEvent(int32_t type, int32_t number) const { return Lookup(m_maps, EventKey(type, number)).found; }
 
-CEvent* CObjectResource::GetEvent(int32_t type, int32_t number) const {
-    const auto found = m_maps->events.find(EventKey(type, number));
-    return found == m_maps->events.end() ? nullptr : found->second;
-}
+CEvent* CObjectResource::GetEvent(int32_t type, int32_t number) const { return Lookup(m_maps, EventKey(type, number)).event; }
 
 CEvent* CObjectResource::GetOwnEvent(int32_t type, int32_t number) const {
     CEvent* event = GetEvent(type, number);
@@ -167,6 +186,7 @@ void CObjectResource::AddEvent(int32_t type, int32_t number, CEvent* event) {
     }
     if (slot != event) owned.push_back(event);
     slot = event;
+    EventMapsChanged();
 }
 
 void CObjectResource::RemoveInheritedEvents() {
@@ -175,6 +195,7 @@ void CObjectResource::RemoveInheritedEvents() {
         const bool own = std::find(owned.begin(), owned.end(), it->second) != owned.end();
         it = own ? std::next(it) : m_maps->events.erase(it);
     }
+    EventMapsChanged();
 }
 
 void CObjectResource::CopyInheritedEvents() {
@@ -185,6 +206,7 @@ void CObjectResource::CopyInheritedEvents() {
         for (const auto& [key, event] : ancestor->m_maps->events) m_maps->events.try_emplace(key, event);
         current = ancestor->parentIndex;
     }
+    EventMapsChanged();
 }
 
 namespace {
@@ -235,6 +257,7 @@ void CObjectResource::WidenOwnCollisionEvents() {
             if (KeyType(key) == EVENT_COLLISION && Object_Exists(KeyNumber(key))) m_maps->events.try_emplace(key, event);
         }
     }
+    EventMapsChanged();
 }
 
 void CObjectResource::MarkTreeNeeded() {
@@ -452,6 +475,7 @@ void Object_LinkAndWiden() {
         }
     });
     ForEachObject([](CObjectResource* object) { object->WidenCollisionEvents(); });
+    EventMapsChanged();
     g_DebugConsole->Output("Collision Event time(microsecs)=%ld\n",
                            static_cast<long>(Timing_GetMicroseconds() - start));
 }

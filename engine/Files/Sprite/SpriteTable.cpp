@@ -59,6 +59,8 @@ void Sprite_SetCollisionLookup(SpriteCollisionLookup lookup) { g_lookup = lookup
 
 int32_t Sprite_WrapFrame(int64_t frame, int32_t count) {
     if (count <= 0) return 0;
+    // Most frames are in range already; a division costs more than the whole draw around it.
+    if (frame >= 0 && frame < count) return static_cast<int32_t>(frame);
     int64_t f = frame % count;
     if (f < 0) f += count;
     return static_cast<int32_t>(f);

@@ -238,7 +238,12 @@ Var::Var(const char* name) : m_ref{name, -1} { Variables().push_back(&m_ref); }
 
 VarRef Var::Self() const { return VarRef(VarRef::Where::Object, CurrentSelf(), 0, m_ref.id); }
 
-Value::Value(const Var& var) : Value(var.Self().Get()) {}
+// Read straight into the new value: the commonest read of game code.
+Value::Value(const Var& var) {
+    ScriptValue_SetUndefined(&m_v);
+    // Code outside a frame has no self: its variables read as undefined.
+    if (CInstance* self = CurrentSelf()) ReadVariable(self, var.Id(), ARRAY_INDEX_NONE, &m_v);
+}
 
 Value VarRef::Get() const {
     Value r;

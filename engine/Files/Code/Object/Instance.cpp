@@ -352,7 +352,8 @@ void CInstance::SetVSpeed(float value) {
 }
 
 void CInstance::SetPosition(float newX, float newY) {
-    if (!skeletonInstance && newX == x && newY == y) return;
+    // The skeleton pointer lies outside the hot lines: read only when nothing moved.
+    if (newX == x && newY == y && !skeletonInstance) return;
     x = newX;
     y = newY;
     instanceFlags |= INSTANCE_FLAG_BBOX_DIRTY;

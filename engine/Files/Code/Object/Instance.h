@@ -125,31 +125,33 @@ public:
     // sprites belongs to the sprites and is not made here.
     bool CollisionPoint(float px, float py, bool precise);
 
-    // The step's walk over the room list reads the fields from here to yprevious: they fill
-    // the two cache lines behind the object base.
-    uint32_t worldState = 0;
+    // The per-instance walks read the two cache lines behind the object base: walks over the
+    // room list (the step's advance walk, events for every instance) only the first (flags to
+    // id), event dispatch by object and drawing both. Instance_Prefetch fetches them ahead.
     uint32_t instanceFlags = 0;
-    uint64_t creationSerial = 0;
-    CInstance* roomNext = nullptr;
-    CInstance* roomPrev = nullptr;
-    PathTimelineState* pathTimeline = nullptr;
-    int32_t id = 0;
-    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     int32_t object_index = 0;
+    CInstance* roomNext = nullptr;
+    PathTimelineState* pathTimeline = nullptr;
     int32_t sprite_index = -1;
     float image_index = 0.0f;
     float image_speed = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float xprevious = 0.0f;
+    float yprevious = 0.0f;
+    int32_t id = 0;
+    uint64_t creationSerial = 0;
+    CInstance* roomPrev = nullptr;
+    CObjectResource* objectResource = nullptr;
+    uint32_t worldState = 0;
+    float cachedFrameCount = -1.0f;  // the skeletal animation's frame count last seen
     float image_xscale = 1.0f;
     float image_yscale = 1.0f;
     float image_angle = 0.0f;
     float image_alpha = 1.0f;
     uint32_t image_blend = 0xFFFFFF;
-    float x = 0.0f;
-    float y = 0.0f;
     float xstart = 0.0f;
     float ystart = 0.0f;
-    float xprevious = 0.0f;
-    float yprevious = 0.0f;
     float direction = 0.0f;
     float speed = 0.0f;
     float friction = 0.0f;
@@ -162,7 +164,6 @@ public:
     int32_t bbox_right = 0;
     int32_t bbox_bottom = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    CObjectResource* objectResource = nullptr;
     CPhysicsBody* physicsObject = nullptr;
     CSkeletonInstance* skeletonInstance = nullptr;
     CCode* creationCode = nullptr;
@@ -182,6 +183,25 @@ public:
 };
 
 constexpr int32_t INSTANCE_WITHSET_LINK = 2;
+
+// Start fetching what a walk will read of an instance it reaches soon; a walk over many
+// instances otherwise waits on each one's memory in turn. The hot lines are the two behind the
+// object base; code that runs on the instance also reads the base, with its slot pointers.
+inline void Instance_Prefetch(const CInstance* instance) {
+    const char* p = reinterpret_cast<const char*>(instance);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+inline void Instance_PrefetchForCode(const CInstance* instance) {
+    const char* p = reinterpret_cast<const char*>(instance);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    Instance_Prefetch(instance);
+}
+// The first game variables of an instance whose base was fetched earlier.
+inline void Instance_PrefetchSlots(const CInstance* instance) {
+    if (instance->slots) __builtin_prefetch(instance->slots);
+}
 
 // Advanced by every event phase; a new instance records its current value, so a phase can
 // leave out instances made while it runs.

@@ -17,6 +17,15 @@
 
 namespace {
 
+// The elements are small and close together; the instance two ahead is fetched while this one
+// is drawn.
+void PrefetchInstanceAhead(const CLayerElement* element) {
+    const CLayerElement* ahead = element->next ? element->next->next : nullptr;
+    if (ahead && ahead->type == LAYER_ELEMENT_INSTANCE) {
+        if (const CInstance* instance = static_cast<const CInstanceElement*>(ahead)->instance) Instance_Prefetch(instance);
+    }
+}
+
 void SetLayerDepth(const CLayer* layer) {
     if (g_ForceDrawDepth) {
         // The forced depth is stored as it is, unclamped.
@@ -141,6 +150,7 @@ void RoomDraw_DrawLayers(CRoom* room, const GRRect& rect) {
             GR_Layer_RunScript(layer->id, layer->beginScript, EVENT_DRAW, EVENT_DRAW_NORMAL);
             for (CLayerElement* element = layer->elements.first; element; element = element->next) {
                 if (element->type == LAYER_ELEMENT_INSTANCE) {
+                    PrefetchInstanceAhead(element);
                     CInstance* instance = static_cast<CInstanceElement*>(element)->instance;
                     if (!instance) continue;
                     if (GR_Layer_DrawInstance(instance)) break;

@@ -95,4 +95,33 @@ TEST_F(Objects, LookupsByIndex) {
     EXPECT_STREQ(Object_GetName(0), "objNewRoot");
 }
 
+// Walks ask one object for one event again and again; every change to the maps must show in
+// the very next answer.
+TEST_F(Objects, EventLookupsSeeEveryChangeToTheMaps) {
+    CObjectResource* parent = Add(0, "objParent", -1);
+    CObjectResource* child = Add(1, "objChild", 0);
+    Object_LinkParents();
+    auto* inherited = new CEvent(nullptr, 0);
+    auto* own = new CEvent(nullptr, 1);
+
+    EXPECT_FALSE(child->HasEvent(3, 0));
+    parent->AddEvent(3, 0, inherited);
+    EXPECT_EQ(parent->GetEvent(3, 0), inherited);
+    EXPECT_FALSE(child->HasEvent(3, 0));
+    child->CopyInheritedEvents();
+    EXPECT_EQ(child->GetEvent(3, 0), inherited);
+    EXPECT_EQ(child->GetOwnEvent(3, 0), nullptr);
+    child->RemoveInheritedEvents();
+    EXPECT_EQ(child->GetEvent(3, 0), nullptr);
+    child->AddEvent(3, 0, own);
+    EXPECT_EQ(child->GetEvent(3, 0), own);
+    EXPECT_TRUE(child->HasEvent(3, 0));
+    EXPECT_FALSE(child->HasEvent(3, 1));
+    EXPECT_EQ(parent->GetEvent(3, 0), inherited);  // same key, another object
+
+    // A new object at the old one's index (and maybe its old address) starts with no events.
+    Add(1, "objNewChild", 0);
+    EXPECT_FALSE(Object_GetByIndex(1)->HasEvent(3, 0));
+}
+
 }  // namespace
