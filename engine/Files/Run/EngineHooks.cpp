@@ -4,6 +4,7 @@
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Extension/Extension.h"
+#include "engine/Files/Function/FileFunctions.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Function/MathFunctions.h"
 #include "engine/Files/Function/Random.h"
@@ -15,6 +16,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Script/JSInternal.h"
+#include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/DataStructures/DsBuiltins.h"
@@ -37,7 +39,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicsFunctions
     {"Action..", nullptr},      // InitActionFunctions
-    {"File..", nullptr},        // InitFileFunctions
+    {"File..", InitFileFunctions},
     {"Resource..", nullptr},    // InitResourceFunctions
     {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
     {"3D..", nullptr},          // InitD3DFunctions
@@ -100,6 +102,7 @@ void Startup_InstallHooks() {
     hooks.resourceFinders = kResourceFinders;
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
+    FileFunctions_SetCommandLine({g_Arguments, &g_ArgumentCount});
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
     // JSON conversion and the buffer table are not built yet.
     DsBuiltins_SetHooks({Random_Below, nullptr, nullptr, nullptr});
