@@ -55,19 +55,18 @@ void FreeName(char** name) {
     *name = nullptr;
 }
 
-// A line read byte by byte into a block that starts at 1024 bytes and grows by half.
+// A line's bytes: 1024 on the stack, then a block grown by half each time.
 class LineText {
 public:
-    LineText() : m_text(static_cast<char*>(MemoryManager_Alloc(1024, kTag, __LINE__, false))), m_capacity(1024) {}
-    ~LineText() { MemoryManager_Free(m_text); }
+    LineText() = default;
+    ~LineText() {
+        if (m_text != m_local) MemoryManager_Free(m_text);
+    }
     LineText(const LineText&) = delete;
     LineText& operator=(const LineText&) = delete;
 
     void Add(char c) {
-        if (m_length + 1 >= m_capacity) {
-            m_capacity += m_capacity / 2;
-            m_text = static_cast<char*>(MemoryManager_Realloc(m_text, m_capacity, kTag, __LINE__));
-        }
+        if (m_length + 1 >= m_capacity) Grow();
         m_text[m_length++] = c;
     }
     size_t Length() const { return m_length; }
@@ -76,9 +75,49 @@ public:
         ScriptValue_SetString(result, m_text);
     }
 
+    // Up to a carriage return or line feed, which stays unread; 0xFF bytes are dropped. The
+    // file is read in pieces rather than byte by byte.
+    void ReadToLineEnd(LoadSaveFile* file) {
+        char piece[kPieceBytes];
+        for (int64_t n; (n = LoadSave_FRead(piece, 1, sizeof piece, file)) > 0;) {
+            for (int64_t i = 0; i < n; ++i) {
+                if (piece[i] == '\r' || piece[i] == '\n') {
+                    LoadSave_FSeek(file, i - n, 1);
+                    return;
+                }
+                if (piece[i] != '\xFF') Add(piece[i]);
+            }
+        }
+    }
+    // Up to and including a line feed.
+    void ReadLine(LoadSaveFile* file) {
+        char piece[kPieceBytes];
+        for (int64_t n; (n = LoadSave_FRead(piece, 1, sizeof piece, file)) > 0;) {
+            for (int64_t i = 0; i < n; ++i) {
+                Add(piece[i]);
+                if (piece[i] == '\n') {
+                    LoadSave_FSeek(file, i + 1 - n, 1);
+                    return;
+                }
+            }
+        }
+    }
+
 private:
-    char* m_text;
-    size_t m_capacity;
+    static constexpr size_t kPieceBytes = 128;
+
+    void Grow() {
+        const size_t capacity = m_capacity + m_capacity / 2;
+        char* text = static_cast<char*>(MemoryManager_Alloc(capacity, kTag, __LINE__, false));
+        std::memcpy(text, m_text, m_length);
+        if (m_text != m_local) MemoryManager_Free(m_text);
+        m_text = text;
+        m_capacity = capacity;
+    }
+
+    char m_local[1024];
+    char* m_text = m_local;
+    size_t m_capacity = sizeof m_local;
     size_t m_length = 0;
 };
 
@@ -261,14 +300,7 @@ WL_BUILTIN(F_FileTextReadString) {
     TextFile* entry = TextIn(args, TEXT_READING);
     if (!entry) return;
     LineText line;
-    while (!LoadSave_FEof(entry->file)) {
-        const int32_t c = LoadSave_FGetC(entry->file);
-        if (c == '\r' || c == '\n') {
-            LoadSave_FSeek(entry->file, -1, 1);  // the line end stays for readln
-            break;
-        }
-        if (c != 0xFF) line.Add(static_cast<char>(c));
-    }
+    line.ReadToLineEnd(entry->file);
     line.SetResult(result);
 }
 
@@ -276,11 +308,7 @@ WL_BUILTIN(F_FileTextReadln) {
     TextFile* entry = TextIn(args, TEXT_READING);
     if (!entry) return;
     LineText line;
-    while (!LoadSave_FEof(entry->file)) {
-        const int32_t c = LoadSave_FGetC(entry->file);
-        line.Add(static_cast<char>(c));
-        if (c == '\n') break;
-    }
+    line.ReadLine(entry->file);
     line.SetResult(result);
 }
 
