@@ -1,5 +1,4 @@
 // File and directory tests and operations, file search and attributes.
-#include <cstring>
 
 #include "engine/Files/Base/LoadSave.h"
 #include "engine/Files/Code/Error/Console.h"
