@@ -77,30 +77,32 @@ public:
 
     // Up to a carriage return or line feed, which stays unread; 0xFF bytes are dropped. The
     // file is read in pieces rather than byte by byte.
-    void ReadToLineEnd(LoadSaveFile* file) {
+    LineText& ReadToLineEnd(LoadSaveFile* file) {
         char piece[kPieceBytes];
         for (int64_t n; (n = LoadSave_FRead(piece, 1, sizeof piece, file)) > 0;) {
             for (int64_t i = 0; i < n; ++i) {
                 if (piece[i] == '\r' || piece[i] == '\n') {
                     LoadSave_FSeek(file, i - n, 1);
-                    return;
+                    return *this;
                 }
                 if (piece[i] != '\xFF') Add(piece[i]);
             }
         }
+        return *this;
     }
     // Up to and including a line feed.
-    void ReadLine(LoadSaveFile* file) {
+    LineText& ReadLine(LoadSaveFile* file) {
         char piece[kPieceBytes];
         for (int64_t n; (n = LoadSave_FRead(piece, 1, sizeof piece, file)) > 0;) {
             for (int64_t i = 0; i < n; ++i) {
                 Add(piece[i]);
                 if (piece[i] == '\n') {
                     LoadSave_FSeek(file, i + 1 - n, 1);
-                    return;
+                    return *this;
                 }
             }
         }
+        return *this;
     }
 
 private:
@@ -297,19 +299,11 @@ WL_BUILTIN(F_FileTextClose) {
 }
 
 WL_BUILTIN(F_FileTextReadString) {
-    TextFile* entry = TextIn(args, TEXT_READING);
-    if (!entry) return;
-    LineText line;
-    line.ReadToLineEnd(entry->file);
-    line.SetResult(result);
+    if (TextFile* entry = TextIn(args, TEXT_READING)) LineText().ReadToLineEnd(entry->file).SetResult(result);
 }
 
 WL_BUILTIN(F_FileTextReadln) {
-    TextFile* entry = TextIn(args, TEXT_READING);
-    if (!entry) return;
-    LineText line;
-    line.ReadLine(entry->file);
-    line.SetResult(result);
+    if (TextFile* entry = TextIn(args, TEXT_READING)) LineText().ReadLine(entry->file).SetResult(result);
 }
 
 WL_BUILTIN(F_FileTextReadReal) {

@@ -11,6 +11,13 @@
 
 namespace {
 
+// A call and what it should give: the result's notation, or in a table of reports the message.
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string expect;
+};
+
 // The file built-ins against a bundle and a save area of the test's own, with the debug
 // console's lines captured.
 class FileBuiltins : public builtintest::Builtins {
@@ -54,6 +61,16 @@ protected:
         const size_t end = report.find("\n#", start + 3);
         return report.substr(start + 3, end == std::string::npos ? std::string::npos : end - start - 3);
     }
+    static void ExpectResults(const std::vector<Case>& cases) {
+        for (const Case& c : cases) EXPECT_EQ(C(c.name, c.args), c.expect) << c.name << " " << Shown(c.args);
+    }
+    static void ExpectReports(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            C(c.name, c.args);
+            EXPECT_EQ(Reported(), c.expect) << c.name << " " << Shown(c.args);
+        }
+    }
+    static std::string Shown(const std::vector<std::string>& args) { return args.empty() ? "" : args[0]; }
     // Whether the consoles printed the line.
     static bool Logged(const std::string& line) { return s_console.find(line) != std::string::npos; }
 
@@ -152,11 +169,7 @@ TEST_F(FileBuiltins, ThirtyOneTextHandlesAtOnceAndFreedOnesAreReused) {
 TEST_F(FileBuiltins, TextHandleMisuseIsReported) {
     const std::string r = C("file_text_open_from_string", {"s:text"});
     const std::string w = C("file_text_open_write", {"s:w.txt"});
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        const char* report;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {"file_text_read_string", {w}, "File is not opened for reading."},
         {"file_text_eof", {"n:0"}, "File is not opened for reading."},
         {"file_text_readln", {"n:32"}, "File is not opened for reading."},
@@ -166,10 +179,7 @@ TEST_F(FileBuiltins, TextHandleMisuseIsReported) {
         {"file_text_close", {"n:32"}, "Trying to close text file that has not been opened."},
         {"file_text_close", {"n:30"}, ""},  // a free entry just stays free
     };
-    for (const Case& c : cases) {
-        C(c.name, c.args);
-        EXPECT_EQ(Reported(), c.report) << c.name << " " << c.args[0];
-    }
+    ExpectReports(cases);
     EXPECT_EQ(C("file_text_open_from_string", {"n:3"}), "n:-1");
     EXPECT_TRUE(Logged("ERROR!!! :: wrong type for filename\n"));
 }
@@ -226,11 +236,7 @@ TEST_F(FileBuiltins, BinaryHandleMisuseIsReported) {
     EXPECT_EQ(C("file_bin_open", {"s:any.bin", "n:7"}), "n:-1");
     EXPECT_TRUE(Logged("Error opening binary file missing.bin\n"));
     EXPECT_TRUE(Logged("Error opening binary file any.bin\n"));
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        const char* report;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {"file_bin_close", {"n:1"}, "Trying to close unopened file."},
         {"file_bin_rewrite", {"n:0"}, "Trying to rewrite unopened file."},
         {"file_bin_position", {"n:32"}, "File is not opened."},
@@ -239,10 +245,7 @@ TEST_F(FileBuiltins, BinaryHandleMisuseIsReported) {
         {"file_bin_read_byte", {"n:1"}, "File is not opened."},
         {"file_bin_write_byte", {"n:1", "n:0"}, "File is not opened."},
     };
-    for (const Case& c : cases) {
-        C(c.name, c.args);
-        EXPECT_EQ(Reported(), c.report) << c.name;
-    }
+    ExpectReports(cases);
     for (int i = 1; i <= 31; ++i) ASSERT_EQ(C("file_bin_open", {"s:f" + std::to_string(i), "n:1"}), Num(i));
     EXPECT_EQ(C("file_bin_open", {"s:one-more", "n:1"}), "n:-1");
     EXPECT_EQ(Reported(), "Cannot open another file (maximum exceeded).");
@@ -259,11 +262,7 @@ TEST_F(FileBuiltins, OpenFilesAreSavedWhenTheTablesClose) {
 }
 
 TEST_F(FileBuiltins, TheLegacyFileReadsAndWritesOneFileAtATime) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        const char* report;
-    } closed[] = {
+    const std::vector<Case> closed = {
         {"file_read_string", {}, "File not opened for reading."},
         {"file_readln", {}, "File not opened for reading."},
         {"file_read_real", {}, "File not opened for reading."},
@@ -274,10 +273,7 @@ TEST_F(FileBuiltins, TheLegacyFileReadsAndWritesOneFileAtATime) {
         {"file_open_write", {"u"}, "Error opening file for writing."},
         {"file_open_append", {"u"}, "Error opening file for appending."},
     };
-    for (const Case& c : closed) {
-        C(c.name, c.args);
-        EXPECT_EQ(Reported(), c.report) << c.name;
-    }
+    ExpectReports(closed);
 
     C("file_open_write", {"s:legacy.txt"});
     C("file_write_string", {"s:first"});
@@ -306,11 +302,7 @@ TEST_F(FileBuiltins, TheLegacyFileReadsAndWritesOneFileAtATime) {
 TEST_F(FileBuiltins, FileOperationsTouchOnlyTheSaveArea) {
     Put(Bundle("shipped.txt"), "bundle");
     Put(Save("saved.txt"), "save");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        const char* result;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {"file_exists", {"s:shipped.txt"}, "n:1"},
         {"file_exists", {"s:saved.txt"}, "n:1"},
         {"file_exists", {"s:nothing.txt"}, "n:0"},
@@ -325,7 +317,7 @@ TEST_F(FileBuiltins, FileOperationsTouchOnlyTheSaveArea) {
         {"file_delete", {"s:renamed.txt"}, "n:1"},
         {"file_delete", {"s:renamed.txt"}, "n:0"},
     };
-    for (const Case& c : cases) EXPECT_EQ(C(c.name, c.args), c.result) << c.name << " " << c.args[0];
+    ExpectResults(cases);
     EXPECT_EQ(Get(Bundle("shipped.txt")), "bundle");
     EXPECT_EQ(Get(Save("copies/copy.txt")), "bundle");
     EXPECT_EQ(Get(Save("renamed.txt")), "(missing)");
@@ -374,11 +366,7 @@ TEST_F(FileBuiltins, FileSearchListsEachNameOnceWithTheAttributesAsked) {
 
 TEST_F(FileBuiltins, FileNamesSplitAtEitherSeparator) {
     Put(Save("bare.txt"), "");
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        std::string result;
-    } cases[] = {
+    const std::vector<Case> cases = {
         {"filename_name", {"s:saves\\game.dat"}, "s:game.dat"},
         {"filename_name", {"s:a/b.c"}, "s:b.c"},
         {"filename_name", {"s:plain"}, "s:plain"},
@@ -401,7 +389,7 @@ TEST_F(FileBuiltins, FileNamesSplitAtEitherSeparator) {
         {"filename_change_ext", {"s:dir.d/file", "s:.x"}, "s:dir.x"},
         {"filename_change_ext", {"u", "s:.x"}, "s:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(C(c.name, c.args), c.result) << c.name << " " << c.args[0];
+    ExpectResults(cases);
     C("filename_dir", {"u"});
     EXPECT_EQ(TakeErrors(), " !null string passed to filename_dir");
     C("filename_path", {"u"});
