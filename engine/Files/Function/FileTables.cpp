@@ -137,14 +137,39 @@ int32_t FreeTextSlot() {
     return 0;
 }
 
-// Opens path into the free entry slot; the result is the handle, or -1 after the log line.
-void OpenText(ScriptValue* result, int32_t slot, const char* path, const char* mode, int32_t state) {
+// A shipped text that is not in the save area yet is copied there, so appending extends it.
+void CopyBundleTextToSave(const char* name) {
+    if (LoadSave_SaveFileExists(name) || !LoadSave_BundleFileExists(name)) return;
+    size_t size = 0;
+    if (uint8_t* bytes = LoadSave_ReadBundleFile(name, &size)) {
+        LoadSave_WriteSaveFile(name, bytes, size);
+        MemoryManager_Free(bytes);
+    }
+}
+
+enum class TextOpen { Read, Write, Append };
+
+// Opens the name argument into the first free entry; the result is the handle, or -1 after
+// the error or the log line.
+void OpenText(ScriptValue* result, ScriptValue* args, TextOpen how) {
+    Builtin_SetReal(result, -1);
+    const char* name = Arg_GetString(args, 0);
+    const int32_t slot = FreeTextSlot();
+    if (slot == 0) return;
+    char path[kFilePathBytes];
+    if (how == TextOpen::Read) {
+        File_ResolveForReading(path, name);
+    } else if (File_ResolveForWriting(path, name)) {
+        if (how == TextOpen::Append) CopyBundleTextToSave(name);
+        File_CreateDirectoryForPath(path);
+    }
+    const char* mode = how == TextOpen::Read ? "rt" : how == TextOpen::Write ? "w" : "a+";
     LoadSaveFile* file = *path ? LoadSave_FOpen(path, mode) : nullptr;
     if (!file) {
-        g_DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
+        g_DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", *path ? path : name);
         return;
     }
-    g_textFiles[slot] = TextFile{CopyText(path), file, state};
+    g_textFiles[slot] = TextFile{CopyText(path), file, how == TextOpen::Read ? TEXT_READING : TEXT_WRITING};
     Builtin_SetReal(result, slot);
 }
 
@@ -224,48 +249,11 @@ void FileTables_CloseAll() {
 
 // ---- Text files ----
 
-WL_BUILTIN(F_FileTextOpenRead) {
-    Builtin_SetReal(result, -1);
-    const char* name = Arg_GetString(args, 0);
-    const int32_t slot = FreeTextSlot();
-    if (slot == 0) return;
-    char path[kFilePathBytes];
-    if (!File_ResolveForReading(path, name)) {
-        g_DebugConsole->Output("ERROR!!! :: Failed to open file: %s\n", name);
-        return;
-    }
-    OpenText(result, slot, path, "rt", TEXT_READING);
-}
+WL_BUILTIN(F_FileTextOpenRead) { OpenText(result, args, TextOpen::Read); }
 
-WL_BUILTIN(F_FileTextOpenWrite) {
-    Builtin_SetReal(result, -1);
-    const char* name = Arg_GetString(args, 0);
-    const int32_t slot = FreeTextSlot();
-    if (slot == 0) return;
-    char path[kFilePathBytes];
-    if (File_ResolveForWriting(path, name)) File_CreateDirectoryForPath(path);
-    OpenText(result, slot, path, "w", TEXT_WRITING);
-}
+WL_BUILTIN(F_FileTextOpenWrite) { OpenText(result, args, TextOpen::Write); }
 
-WL_BUILTIN(F_FileTextOpenAppend) {
-    Builtin_SetReal(result, -1);
-    const char* name = Arg_GetString(args, 0);
-    const int32_t slot = FreeTextSlot();
-    if (slot == 0) return;
-    char path[kFilePathBytes];
-    if (File_ResolveForWriting(path, name)) {
-        // Appending to a shipped text extends a save-area copy of it.
-        if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
-            size_t size = 0;
-            if (uint8_t* bytes = LoadSave_ReadBundleFile(name, &size)) {
-                LoadSave_WriteSaveFile(name, bytes, size);
-                MemoryManager_Free(bytes);
-            }
-        }
-        File_CreateDirectoryForPath(path);
-    }
-    OpenText(result, slot, path, "a+", TEXT_WRITING);
-}
+WL_BUILTIN(F_FileTextOpenAppend) { OpenText(result, args, TextOpen::Append); }
 
 WL_BUILTIN(F_FileTextOpenFromString) {
     Builtin_SetReal(result, -1);
