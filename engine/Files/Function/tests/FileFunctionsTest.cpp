@@ -294,6 +294,9 @@ TEST_F(FileBuiltins, TheLegacyFileReadsAndWritesOneFileAtATime) {
     EXPECT_EQ(C("file_read_string"), "s:last");
     EXPECT_EQ(C("file_eof"), "n:1");
     C("file_close");
+    Put(Save("long.txt"), std::string(2000, 'z'));
+    C("file_open_read", {"s:long.txt"});
+    EXPECT_EQ(C("file_read_string"), Str(std::string(1023, 'z')));
     C("file_open_read", {"s:missing.txt"});
     C("file_read_string");
     EXPECT_EQ(Reported(), "File not opened for reading.");
@@ -359,6 +362,10 @@ TEST_F(FileBuiltins, FileSearchListsEachNameOnceWithTheAttributesAsked) {
     EXPECT_EQ(C("file_find_next"), "s:");
     EXPECT_EQ(C("file_find_first", {"s:*.none", "n:0"}), "s:");
 
+    Put(Save(".hidden.sav"), "");
+    EXPECT_EQ(C("file_find_first", {"s:*.sav", "n:2"}), "s:.hidden.sav");  // shares the hidden bit
+    EXPECT_EQ(C("file_find_next"), "s:");
+    EXPECT_EQ(C("file_attributes", {"s:.hidden.sav", "n:0"}), "n:34");
     EXPECT_EQ(C("file_attributes", {"s:one.sav", "n:0"}), "n:32");
     EXPECT_EQ(C("file_attributes", {"s:dir.sav", "n:0"}), "n:16");
     EXPECT_EQ(C("file_attributes", {"s:nothing", "n:0"}), "n:0");
