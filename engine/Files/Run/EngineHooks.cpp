@@ -8,6 +8,7 @@
 #include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Extension/Extension.h"
 #include "engine/Files/Function/FileFormatBuiltins.h"
+#include "engine/Files/Function/FileFunctions.h"
 #include "engine/Files/Function/GameFunctions.h"
 #include "engine/Files/Function/Json.h"
 #include "engine/Files/Function/MathFunctions.h"
@@ -20,6 +21,7 @@
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
 #include "engine/Files/Script/JSInternal.h"
+#include "engine/Files/Run/CommandLine.h"
 #include "engine/Files/Runner/DataFile.h"
 #include "engine/Files/Sprite/Sprite.h"
 #include "engine/Files/Support/DataStructures/DsBuiltins.h"
@@ -42,8 +44,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Math..", InitMathFunctions},
     {"Graphic..", nullptr},     // InitGraphicsFunctions
     {"Action..", nullptr},      // InitActionFunctions
-    // InitFileFunctions; until it exists, its INI, JSON, zip and CSV built-ins alone.
-    {"File..", [] { IniBuiltins_Register(); FileFormatBuiltins_Register(); }},
+    {"File..", InitFileFunctions},
     {"Resource..", nullptr},    // InitResourceFunctions
     {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
     {"3D..", nullptr},          // InitD3DFunctions
@@ -106,6 +107,7 @@ void Startup_InstallHooks() {
     hooks.resourceFinders = kResourceFinders;
     hooks.resourceFinderCount = static_cast<int32_t>(sizeof kResourceFinders / sizeof kResourceFinders[0]);
     Code_SetHooks(hooks);
+    FileFunctions_SetCommandLine({g_Arguments, &g_ArgumentCount});
     TextureTable_SetEntryOwner(Sprite_NameEntryOwner);
     DsBuiltins_SetHooks({Random_Below, Json_EncodeMap, Json_DecodeText, Buffer_Get});
 }

@@ -23,6 +23,7 @@
 #include "engine/Files/Debug/Profiler.h"
 #include "engine/Files/Extension/Extension.h"
 #include "engine/Files/Graphics/View/Camera.h"
+#include "engine/Files/Function/FileFunctions.h"
 #include "engine/Files/Function/Random.h"
 #include "engine/Files/Graphics/Device/Display.h"
 #include "engine/Files/IO/IO.h"
@@ -408,6 +409,7 @@ void FinaliseSubsystems() {
     GC_Reset();
     Code_Constant_Clear();
     Builtin_Shutdown();
+    FileFunctions_CloseAll();
     ReleaseCarriedInstances();
     Instance_DeleteAll();
     g_CameraManager.DeleteAll();

@@ -1,0 +1,24 @@
+// The file family's registrar.
+#include "engine/Files/Code/Compiled/BuiltinRows.h"
+#include "engine/Files/Function/FileFormatBuiltins.h"
+#include "engine/Files/Function/FileFunctions.h"
+#include "engine/Files/Function/FilePaths.h"
+
+namespace {
+const BuiltinRow kFileRows[] = {
+#include "engine/Files/Function/FileBuiltins.def"
+};
+}  // namespace
+
+void FileFunctions_CloseAll() {
+    FileTables_CloseAll();
+    FileSearch_End();
+}
+
+void InitFileFunctions() {
+    FileFunctions_CloseAll();
+    Builtin_RegisterRows(kFileRows);
+    IniBuiltins_Register();
+    // http_post_string ... http_set_request_crossorigin: the HTTP family's registrar.
+    FileFormatBuiltins_Register();
+}
