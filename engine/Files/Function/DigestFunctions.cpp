@@ -1,5 +1,6 @@
 #include "engine/Files/Function/DigestFunctions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Files/Base/LoadSave.h"
@@ -103,7 +104,7 @@ void DigestFile(ScriptValue* result, ScriptValue* args) {
         int64_t left = HostFile_GetOpenInfo(file).size;
         uint8_t piece[2048];
         while (left > 0) {
-            const size_t n = HostFile_Read(&file, piece, left < 2048 ? static_cast<size_t>(left) : sizeof piece);
+            const size_t n = HostFile_Read(&file, piece, static_cast<size_t>(std::min<int64_t>(left, sizeof piece)));
             if (n == 0) break;
             digest.Add(piece, n);
             left -= static_cast<int64_t>(n);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,15 +20,21 @@ std::string Call(BuiltinFunction function, const std::string& argument) {
     return valuetest::Show(&result.v);
 }
 
+// A call with one argument (value notation) and the text it must give.
+struct CallCase {
+    BuiltinFunction function;
+    std::string argument;
+    std::string text;
+};
+
+void ExpectTexts(std::initializer_list<CallCase> cases) {
+    for (const CallCase& c : cases) EXPECT_EQ(Call(c.function, c.argument), "s:" + c.text) << c.argument;
+}
+
 const std::string kLong = "1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890";
 
 TEST(DigestFunctions, TextDigestsMatchTheStandardTestSuites) {
-    struct Case {
-        BuiltinFunction function;
-        std::string argument;
-        const char* digest;
-    };
-    const Case cases[] = {
+    ExpectTexts({
         {F_Md5StringUtf8, "s:", "d41d8cd98f00b204e9800998ecf8427e"},
         {F_Md5StringUtf8, "s:abc", "900150983cd24fb0d6963f7d28e17f72"},
         {F_Md5StringUtf8, "s:message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
@@ -45,8 +52,7 @@ TEST(DigestFunctions, TextDigestsMatchTheStandardTestSuites) {
         {F_Md5StringUnicode, "s:\xC3\xA9", "ed71e8ffd3d8c47c1a2e22c53cd384aa"},
         {F_Md5StringUnicode, "s:\xF0\x9F\x98\x80", "3a027bf5e5541e10f98dc576cc42b991"},
         {F_Sha1StringUnicode, "s:\xF0\x9F\x98\x80", "c7caa935d2910f33488d8a17bd12be06d29cee1c"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Call(c.function, c.argument), std::string("s:") + c.digest) << c.argument;
+    });
 }
 
 TEST(DigestFunctions, WideUnitsSplitCodePointsAboveTheBasicPlane) {
@@ -73,28 +79,22 @@ TEST(DigestFunctions, WideUnitsSplitCodePointsAboveTheBasicPlane) {
 }
 
 TEST(DigestFunctions, Base64EncodesTextAndDecodesUpToTheFirstZero) {
-    struct Case {
-        BuiltinFunction function;
-        std::string argument;
-        std::string result;
-    };
-    const Case cases[] = {
-        {F_Base64Encode, "s:", "s:"},
-        {F_Base64Encode, "s:f", "s:Zg=="},
-        {F_Base64Encode, "s:fo", "s:Zm8="},
-        {F_Base64Encode, "s:foo", "s:Zm9v"},
-        {F_Base64Encode, "s:foobar", "s:Zm9vYmFy"},
-        {F_Base64Encode, "s:\xC3\xA9", "s:w6k="},
-        {F_Base64Encode, "n:12", "s:MTI="},
-        {F_Base64Decode, "s:Zm9vYmFy", "s:foobar"},
-        {F_Base64Decode, "s:Zm8", "s:fo"},           // padding may be left out
-        {F_Base64Decode, "s:Zm8=Zm9v", "s:fo"},      // '=' ends the text
-        {F_Base64Decode, "s:YQBi", "s:a"},           // bytes 61 00 62: the text ends at the zero
-        {F_Base64Decode, "s:", "s:"},
-        {F_Base64Decode, "s:!!!!", "s:"},
-        {F_Base64Decode, "s:Zg", "s:f"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(Call(c.function, c.argument), c.result) << c.argument;
+    ExpectTexts({
+        {F_Base64Encode, "s:", ""},
+        {F_Base64Encode, "s:f", "Zg=="},
+        {F_Base64Encode, "s:fo", "Zm8="},
+        {F_Base64Encode, "s:foo", "Zm9v"},
+        {F_Base64Encode, "s:foobar", "Zm9vYmFy"},
+        {F_Base64Encode, "s:\xC3\xA9", "w6k="},
+        {F_Base64Encode, "n:12", "MTI="},
+        {F_Base64Decode, "s:Zm9vYmFy", "foobar"},
+        {F_Base64Decode, "s:Zm8", "fo"},           // padding may be left out
+        {F_Base64Decode, "s:Zm8=Zm9v", "fo"},      // '=' ends the text
+        {F_Base64Decode, "s:YQBi", "a"},           // bytes 61 00 62: the text ends at the zero
+        {F_Base64Decode, "s:", ""},
+        {F_Base64Decode, "s:!!!!", ""},
+        {F_Base64Decode, "s:Zg", "f"},
+    });
     // Round trip of a long text.
     const std::string encoded = Call(F_Base64Encode, "s:" + kLong);
     EXPECT_EQ(Call(F_Base64Decode, encoded), "s:" + kLong);
@@ -109,24 +109,16 @@ TEST_F(DigestFiles, FilesHashTheSaveAreaCopyFirstAndMissingOnesGiveNothing) {
     Put(s_bundle + "bundle.txt", "abc");
     Put(s_save + "big.bin", big);
     Put(s_bundle + "empty.bin", "");
-    struct Case {
-        BuiltinFunction function;
-        const char* name;
-        std::string digest;
-    };
-    const Case cases[] = {
-        {F_Md5File, "both.txt", "900150983cd24fb0d6963f7d28e17f72"},
-        {F_Md5File, "bundle.txt", "900150983cd24fb0d6963f7d28e17f72"},
-        {F_Md5File, "empty.bin", "d41d8cd98f00b204e9800998ecf8427e"},
-        {F_Sha1File, "both.txt", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {F_Sha1File, "bundle.txt", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {F_Md5File, "missing.txt", ""},
-        {F_Sha1File, "missing.txt", ""},
-        {F_Md5File, "../escape.txt", ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Call(c.function, std::string("s:") + c.name), "s:" + c.digest) << c.name;
-    }
+    ExpectTexts({
+        {F_Md5File, "s:both.txt", "900150983cd24fb0d6963f7d28e17f72"},
+        {F_Md5File, "s:bundle.txt", "900150983cd24fb0d6963f7d28e17f72"},
+        {F_Md5File, "s:empty.bin", "d41d8cd98f00b204e9800998ecf8427e"},
+        {F_Sha1File, "s:both.txt", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {F_Sha1File, "s:bundle.txt", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {F_Md5File, "s:missing.txt", ""},
+        {F_Sha1File, "s:missing.txt", ""},
+        {F_Md5File, "s:../escape.txt", ""},
+    });
     EXPECT_EQ(Call(F_Md5File, "s:big.bin"), Call(F_Md5StringUtf8, "s:" + big));
     EXPECT_EQ(Call(F_Sha1File, "s:big.bin"), Call(F_Sha1StringUtf8, "s:" + big));
 }
