@@ -41,10 +41,7 @@ void ForEachPiece(const IBuffer* b, int32_t offset, int32_t count, Take take) {
     }
 }
 
-void SetHex(ScriptValue* out, const uint8_t* bytes, size_t count) {
-    char text[2 * 20 + 1];
-    for (size_t i = 0; i < count; ++i) std::snprintf(text + 2 * i, 3, "%02x", bytes[i]);
-    text[2 * count] = 0;
+void SetText(ScriptValue* out, const char* text) {
     ScriptValue_Free(out);
     ScriptValue_SetString(out, text);
 }
@@ -109,7 +106,9 @@ void IBuffer::MD5(ScriptValue* out, int32_t offset, int32_t count) {
     ForEachPiece(this, offset, count, [&](const uint8_t* p, size_t n) { MD5_Update(&context, p, n); });
     uint8_t digest[16];
     MD5_Final(digest, &context);
-    SetHex(out, digest, 16);
+    char text[33];
+    MD5_DigestText(digest, text);
+    SetText(out, text);
 }
 
 void IBuffer::SHA1(ScriptValue* out, int32_t offset, int32_t count) {
@@ -118,9 +117,9 @@ void IBuffer::SHA1(ScriptValue* out, int32_t offset, int32_t count) {
     SHA1_Init(&context);
     ForEachPiece(this, offset, count, [&](const uint8_t* p, size_t n) { SHA1_Update(&context, p, n); });
     if (!SHA1_Final(&context)) return;
-    uint8_t digest[20];
-    for (int i = 0; i < 20; ++i) digest[i] = static_cast<uint8_t>(context.state[i / 4] >> (24 - 8 * (i % 4)));
-    SetHex(out, digest, 20);
+    char text[41];
+    SHA1_DigestText(&context, text);
+    SetText(out, text);
 }
 
 uint8_t* IBuffer::Compress(int32_t offset, int32_t count, int32_t* outSize) {

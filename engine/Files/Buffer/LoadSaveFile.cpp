@@ -1,5 +1,6 @@
 #include "engine/Files/Buffer/LoadSaveFile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,24 +14,17 @@ constexpr const char* kTag = "Files/Buffer/LoadSaveFile";
 // A buffer's size is a 32-bit count with room for its alignment.
 constexpr size_t kMaxFileBytes = 0x7FFF0000u;
 
-// The bytes a file holds: what was read or written, never the spare room of a grown buffer.
-int32_t End(const IBuffer* b) { return b->usedSize; }
+// A file is the buffer's used extent: what was read or written, never the spare room that
+// doubling left behind.
+int32_t Left(const IBuffer* b) { return b->position >= 0 && b->position < b->usedSize ? b->usedSize - b->position : 0; }
 
-int32_t Left(const IBuffer* b) { return b->position >= 0 && b->position < End(b) ? End(b) - b->position : 0; }
-
-int64_t WriteBytes(IBuffer* b, const void* bytes, int64_t n) {
+int64_t Write(IBuffer* b, const void* bytes, int64_t n) {
     if (!bytes || n <= 0 || b->position < 0) return 0;
     const int64_t need = static_cast<int64_t>(b->position) + n;
     if (need > static_cast<int64_t>(kMaxFileBytes)) return 0;
-    if (need > b->size) {
-        const int64_t doubled = int64_t{2} * b->size;
-        b->Resize(static_cast<int32_t>(doubled > need && doubled <= static_cast<int64_t>(kMaxFileBytes) ? doubled : need));
-        if (need > b->size) return 0;
-    }
-    std::memcpy(b->data + b->position, bytes, static_cast<size_t>(n));
-    b->position += static_cast<int32_t>(n);
-    if (b->position > b->usedSize) b->usedSize = b->position;
-    return n;
+    // Doubling keeps a run of small writes linear; WriteBytes itself grows to the byte.
+    if (need > b->size) b->Resize(static_cast<int32_t>(std::clamp<int64_t>(int64_t{2} * b->size, need, kMaxFileBytes)));
+    return b->WriteBytes(bytes, 1, static_cast<int32_t>(n));
 }
 
 bool IsSpace(uint8_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -50,18 +44,18 @@ LoadSaveFile* LoadSave_FOpen(const char* name, const char* mode) {
         if (!bytes) bytes = LoadSave_ReadSaveFile(name, &size, nullptr, kMaxFileBytes);
         if (bytes) {
             IBuffer* buffer = new Buffer_Standard(static_cast<int32_t>(size), BUFFER_GROW, 1);
-            WriteBytes(buffer, bytes, static_cast<int64_t>(size));
-            buffer->position = 0;
+            buffer->WriteBytes(bytes, 1, static_cast<int32_t>(size));
+            buffer->Seek(BUFFER_SEEK_START, 0);
             MemoryManager_Free(bytes);
             file = new LoadSaveFile{buffer, text, nullptr, false};
-            if (text && size >= 3 && std::memcmp(buffer->data, "\xEF\xBB\xBF", 3) == 0) buffer->position = 3;
+            if (text && size >= 3 && std::memcmp(buffer->data, "\xEF\xBB\xBF", 3) == 0) buffer->Seek(BUFFER_SEEK_START, 3);
         }
     }
     if (write) {
         if (!file) {
             file = new LoadSaveFile{new Buffer_Standard(0, BUFFER_GROW, 1), text, nullptr, false};
         } else if (append) {
-            file->buffer->position = End(file->buffer);
+            file->buffer->Seek(BUFFER_SEEK_START, file->buffer->usedSize);
         }
         const size_t length = std::strlen(name);
         file->writeName = static_cast<char*>(MemoryManager_Alloc(length + 1, kTag, __LINE__, false));
@@ -74,9 +68,7 @@ LoadSaveFile* LoadSave_FOpen(const char* name, const char* mode) {
 
 void LoadSave_FClose(LoadSaveFile* file) {
     if (!file) return;
-    if (file->writeOnClose && file->writeName) {
-        LoadSave_WriteSaveFile(file->writeName, file->buffer->data, static_cast<size_t>(End(file->buffer)));
-    }
+    if (file->writeOnClose && file->writeName) file->buffer->Save(file->writeName, 0, -1);
     MemoryManager_Free(file->writeName);
     delete file->buffer;
     delete file;
@@ -85,9 +77,13 @@ void LoadSave_FClose(LoadSaveFile* file) {
 int32_t LoadSave_FGetC(LoadSaveFile* file) {
     if (!file) return 0xFF;
     IBuffer* b = file->buffer;
-    if (Left(b) > 0) return b->data[b->position++];
-    if (b->position < INT32_MAX) ++b->position;
-    return 0xFF;
+    uint8_t c = 0xFF;
+    if (Left(b) > 0) {
+        b->ReadBytes(&c, 1, 1);
+    } else {
+        b->Seek(BUFFER_SEEK_RELATIVE, 1);
+    }
+    return c;
 }
 
 int64_t LoadSave_FPuts(LoadSaveFile* file, const char* text) {
@@ -97,14 +93,14 @@ int64_t LoadSave_FPuts(LoadSaveFile* file, const char* text) {
     for (size_t i = 0; i < length; ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) ++bare;
     }
-    if (bare == 0) return WriteBytes(file->buffer, text, static_cast<int64_t>(length));
+    if (bare == 0) return Write(file->buffer, text, static_cast<int64_t>(length));
     char* copy = static_cast<char*>(MemoryManager_Alloc(length + bare, kTag, __LINE__, false));
     size_t out = 0;
     for (size_t i = 0; i < length; ++i) {
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) copy[out++] = '\r';
         copy[out++] = text[i];
     }
-    const int64_t written = WriteBytes(file->buffer, copy, static_cast<int64_t>(out));
+    const int64_t written = Write(file->buffer, copy, static_cast<int64_t>(out));
     MemoryManager_Free(copy);
     return written;
 }
@@ -114,15 +110,12 @@ int64_t LoadSave_FRead(void* memory, int64_t size, int64_t count, LoadSaveFile* 
     IBuffer* b = file->buffer;
     const int64_t wanted = size > INT32_MAX / count ? INT32_MAX : size * count;
     const int64_t n = wanted < Left(b) ? wanted : Left(b);
-    if (n <= 0) return 0;
-    std::memcpy(memory, b->data + b->position, static_cast<size_t>(n));
-    b->position += static_cast<int32_t>(n);
-    return n;
+    return n > 0 ? b->ReadBytes(memory, 1, static_cast<int32_t>(n)) : 0;
 }
 
 int64_t LoadSave_FWrite(const void* memory, int64_t size, int64_t count, LoadSaveFile* file) {
     if (!file || size <= 0 || count <= 0 || size > INT32_MAX / count) return 0;
-    return WriteBytes(file->buffer, memory, size * count);
+    return Write(file->buffer, memory, size * count);
 }
 
 int64_t LoadSave_FSeek(LoadSaveFile* file, int64_t offset, int32_t origin) {
@@ -132,16 +125,15 @@ int64_t LoadSave_FSeek(LoadSaveFile* file, int64_t offset, int32_t origin) {
     switch (origin) {
         case 0: at = offset; break;
         case 1: at += offset; break;
-        case 2: at = End(b) + offset; break;
+        case 2: at = b->usedSize + offset; break;
         default: return b->position;
     }
-    b->position = static_cast<int32_t>(at < 0 ? 0 : at > End(b) ? End(b) : at);
-    return b->position;
+    return b->Seek(BUFFER_SEEK_START, static_cast<int32_t>(std::clamp<int64_t>(at, 0, b->usedSize)));
 }
 
 int64_t LoadSave_FTell(const LoadSaveFile* file) { return file ? file->buffer->position : 0; }
 
-bool LoadSave_FEof(const LoadSaveFile* file) { return !file || file->buffer->position >= End(file->buffer); }
+bool LoadSave_FEof(const LoadSaveFile* file) { return !file || file->buffer->position >= file->buffer->usedSize; }
 
 bool LoadSave_FEoln(const LoadSaveFile* file) {
     if (LoadSave_FEof(file)) return true;
@@ -153,16 +145,16 @@ int64_t LoadSave_FReadReal(LoadSaveFile* file, double* out) {
     if (out) *out = 0.0;
     if (!file) return 0;
     IBuffer* b = file->buffer;
-    while (Left(b) > 0 && IsSpace(b->data[b->position])) ++b->position;
+    while (Left(b) > 0 && IsSpace(b->data[b->position])) b->Seek(BUFFER_SEEK_RELATIVE, 1);
     // strtod needs a terminated text: a bounded copy of what follows, never past the data.
+    const int32_t start = b->position;
     char number[512];
-    const int32_t take = Left(b) < static_cast<int32_t>(sizeof number) - 1 ? Left(b) : static_cast<int32_t>(sizeof number) - 1;
-    std::memcpy(number, b->data + b->position, static_cast<size_t>(take > 0 ? take : 0));
-    number[take > 0 ? take : 0] = '\0';
+    const int32_t take = std::min(Left(b), static_cast<int32_t>(sizeof number) - 1);
+    number[take > 0 ? b->ReadBytes(number, 1, take) : 0] = '\0';
     char* end = number;
     const double value = std::strtod(number, &end);
     const int64_t used = end - number;
-    b->position += static_cast<int32_t>(used);
+    b->Seek(BUFFER_SEEK_START, start + static_cast<int32_t>(used));
     if (out) *out = value;
     return used;
 }

@@ -7,6 +7,7 @@
 #include "engine/Files/Code/Compiled/BuiltinRegistry.h"
 #include "engine/Files/Code/Compiled/ScriptTable.h"
 #include "engine/Files/Extension/Extension.h"
+#include "engine/Files/Function/DigestFunctions.h"
 #include "engine/Files/Function/FileFormatBuiltins.h"
 #include "engine/Files/Function/FileFunctions.h"
 #include "engine/Files/Function/GameFunctions.h"
@@ -29,9 +30,11 @@
 
 namespace {
 
-// The platform family: its input functions, then the object runtime's internal functions.
+// The platform family: its input functions and digests, then the object runtime's internal
+// functions.
 void InitPlatformFunctions() {
     IO_RegisterPlatformInputFunctions();
+    Digest_RegisterFunctions();
     InitScriptRuntimeFunctions();
 }
 

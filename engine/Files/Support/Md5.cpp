@@ -1,5 +1,6 @@
 #include "engine/Files/Support/Md5.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -81,4 +82,8 @@ void MD5_Final(uint8_t digest[16], Md5Context* c) {
     for (int i = 0; i < 8; ++i) tail[i] = static_cast<uint8_t>(bits >> (8 * i));
     MD5_Update(c, tail, 8);
     for (int i = 0; i < 16; ++i) digest[i] = static_cast<uint8_t>(c->state[i / 4] >> (8 * (i % 4)));
+}
+
+void MD5_DigestText(const uint8_t digest[16], char text[33]) {
+    for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
 }

@@ -13,3 +13,5 @@ struct Md5Context {
 void MD5_Init(Md5Context* context);
 void MD5_Update(Md5Context* context, const void* bytes, size_t length);
 void MD5_Final(uint8_t digest[16], Md5Context* context);
+// The digest as 32 lower-case hexadecimal digits and a terminator.
+void MD5_DigestText(const uint8_t digest[16], char text[33]);

@@ -1,5 +1,7 @@
 #include "engine/Files/Support/Sha1.h"
 
+#include <cstdio>
+
 namespace {
 
 uint32_t Rotl(uint32_t v, int bits) { return (v << bits) | (v >> (32 - bits)); }
@@ -89,4 +91,8 @@ bool SHA1_Final(Sha1Context* c) {
     ProcessBlock(c);
     c->computed = true;
     return true;
+}
+
+void SHA1_DigestText(const Sha1Context* context, char text[41]) {
+    for (int i = 0; i < 5; ++i) std::snprintf(text + 8 * i, 9, "%08x", context->state[i]);
 }

@@ -19,3 +19,5 @@ void SHA1_Init(Sha1Context* context);
 void SHA1_Update(Sha1Context* context, const void* bytes, size_t length);
 // Pads the message once; false for a corrupted context.
 bool SHA1_Final(Sha1Context* context);
+// The state words of a finished context as 40 lower-case hexadecimal digits and a terminator.
+void SHA1_DigestText(const Sha1Context* context, char text[41]);

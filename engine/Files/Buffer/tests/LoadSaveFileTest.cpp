@@ -58,6 +58,21 @@ TEST_F(LoadSaveFileTest, WritesReachTheSaveAreaAtClose) {
     EXPECT_EQ(Get(tmp / "escape.txt"), "(missing)");
 }
 
+// Writes leave spare room behind the data; reads, seeks and the saved file never see it.
+TEST_F(LoadSaveFileTest, AFileEndsWhereItsWritingEnded) {
+    LoadSaveFile* file = LoadSave_FOpen("grown.txt", "w");
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(LoadSave_FPuts(file, "abcde"), 5);
+    EXPECT_EQ(LoadSave_FSeek(file, 0, 2), 15);
+    EXPECT_TRUE(LoadSave_FEof(file));
+    EXPECT_EQ(LoadSave_FSeek(file, 10, 0), 10);
+    char bytes[64] = {};
+    EXPECT_EQ(LoadSave_FRead(bytes, 1, sizeof bytes, file), 5);
+    EXPECT_EQ(LoadSave_FGetC(file), 0xFF);
+    LoadSave_FClose(file);
+    EXPECT_EQ(Get(s_save + "grown.txt"), "abcdeabcdeabcde");
+}
+
 TEST_F(LoadSaveFileTest, SeeksReadsAndNumbersStayInsideTheData) {
     Put(s_bundle + "n.txt", "  12.5e1\r\n-3 7x");
     LoadSaveFile* file = LoadSave_FOpen("n.txt", "r");
