@@ -14,6 +14,7 @@
 #include "engine/Files/Graphics/Image/TextureTable.h"
 #include "engine/Files/IO/IO.h"
 #include "engine/Files/IO/InputBuiltins.h"
+#include "engine/Files/Networking/HttpBuiltins.h"
 #include "engine/Files/Object/Event.h"
 #include "engine/Files/Object/Object.h"
 #include "engine/Files/Room/Room.h"
@@ -41,6 +42,7 @@ const BuiltinFamilyStep kFamilySteps[] = {
     {"Graphic..", nullptr},     // InitGraphicsFunctions
     {"Action..", nullptr},      // InitActionFunctions
     {"File..", nullptr},        // InitFileFunctions
+    {nullptr, HttpBuiltins_Register},  // the file family's HTTP rows, until InitFileFunctions calls it
     {"Resource..", nullptr},    // InitResourceFunctions
     {"Interaction..", IO_RegisterInteractionFunctions},  // InitInteractionFunctions
     {"3D..", nullptr},          // InitD3DFunctions
