@@ -124,7 +124,7 @@ TEST_F(HttpBuiltinsTest, TextRequestsGiveTheirIdsAndMaps) {
               std::string::npos)
         << g_maps[first + 3];
     EXPECT_NE(s_console.find("HttpError:HttpSendRequest: "), std::string::npos);
-    EXPECT_EQ(server.Requests().at(2).body, "k=v");
+    for (const LoopbackRequest& r : server.Requests()) EXPECT_EQ(r.body, r.method == "POST" ? "k=v" : "") << r.method;
 }
 
 TEST_F(HttpBuiltinsTest, RequestBodiesAndHeaderMaps) {
