@@ -9,6 +9,7 @@
 #include "engine/Files/Networking/tests/HttpTestSupport.h"
 #include "engine/Files/Support/DataStructures/DsMap.h"
 #include "engine/Files/Support/DataStructures/DsTables.h"
+#include "engine/Files/Support/DataStructures/DsValue.h"
 
 namespace {
 
@@ -165,6 +166,17 @@ TEST_F(HttpClientTest, ANinthRequestWaitsForAWorker) {
     std::sort(delivered.begin(), delivered.end());
     EXPECT_EQ(delivered, ids);
     EXPECT_EQ(g_deliveries.back().id, ids[8]);
+}
+
+// The drain runs script handlers holding "HttpMutex" and "DsMutex": a worker must finish
+// without either, headers and all.
+TEST_F(HttpClientTest, WorkersNeedNoLockThatHandlersHold) {
+    server.Serve("/headers", {.body = "x", .headers = "X-One: 1\r\n"});
+    MutexGuard httpLock(Http_Mutex());
+    DsMutexGuard dsLock;
+    Http_Get(server.Url("/headers").c_str(), Record, nullptr, nullptr);
+    DrainAll(1);
+    EXPECT_EQ(g_deliveries.at(0).headers["X-One"], "1");
 }
 
 TEST_F(HttpClientTest, StoppingFreesRequestsWhoseWorkersStillRun) {
