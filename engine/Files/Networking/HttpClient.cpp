@@ -208,6 +208,5 @@ void Http_StopWorkers() {
 }
 
 void Http_SetUsed() { g_used = true; }
-bool Http_Used() { return g_used; }
 
 void Http_SetLoopbackOnly(bool loopbackOnly) { g_loopbackOnly.store(loopbackOnly); }

@@ -33,7 +33,6 @@ void Http_StopWorkers();
 
 // Set by every built-in that starts a request: errors are logged ("HttpError:%s\n") from then on.
 void Http_SetUsed();
-bool Http_Used();
 
 // Test builds: requests may reach 127.0.0.1, ::1 and localhost only (no proxy, no redirects);
 // any other address fails the request before a name is looked up or a socket opened.

@@ -168,6 +168,18 @@ TEST_F(HttpClientTest, ANinthRequestWaitsForAWorker) {
     EXPECT_EQ(g_deliveries.back().id, ids[8]);
 }
 
+TEST_F(HttpClientTest, ARequestShowsItsProgressWhileTheBodyArrives) {
+    server.Serve("/halves", {.body = "0123456789", .pauseAfter = 4, .pauseMs = 60000});
+    const int32_t id = Http_NextRequestId();
+    Http_Get(server.Url("/halves").c_str(), Record, nullptr, nullptr);
+    HTTP_REQ_CONTEXT* request = FindRequest(id);
+    ASSERT_NE(request, nullptr);
+    DrainUntil([request] { return request->bytesReceived == 4; });
+    EXPECT_EQ(request->status, HTTP_REQUEST_IN_PROGRESS);
+    EXPECT_EQ(request->contentLength, 10);
+    EXPECT_TRUE(g_deliveries.empty());
+}
+
 // The drain runs script handlers holding "HttpMutex" and "DsMutex": a worker must finish
 // without either, headers and all.
 TEST_F(HttpClientTest, WorkersNeedNoLockThatHandlersHold) {

@@ -158,7 +158,10 @@ void CLoopbackHttpServer::ServeConnection(int fd) {
         if (!response.noLength) reply += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
         if (response.noLength) reply += "Connection: close\r\n";
         reply += response.headers + "\r\n" + response.body;
-        if (!SendAll(fd, reply) || response.noLength) break;
+        const size_t split = response.pauseAfter < 0 ? reply.size() : reply.size() - response.body.size() + response.pauseAfter;
+        if (!SendAll(fd, reply.substr(0, split))) break;
+        if (split < reply.size() && (!Wait(response.pauseMs) || !SendAll(fd, reply.substr(split)))) break;
+        if (response.noLength) break;
     }
     shutdown(fd, SHUT_RDWR);
 }

@@ -19,6 +19,10 @@ struct LoopbackResponse {
     int delayMs = 0;       // waits before answering (cut short when the server stops)
     bool hangUp = false;   // closes the connection without an answer
     bool noLength = false; // no Content-Length of its own: the body ends with the connection
+    // Sends the headers and this many bytes of the body, then waits pauseMs (cut short when
+    // the server stops) before the rest; -1 sends it all at once.
+    int pauseAfter = -1;
+    int pauseMs = 0;
 };
 
 struct LoopbackRequest {
