@@ -10,7 +10,6 @@
 #include "engine/Files/Networking/HttpRequests.h"
 
 constexpr int32_t kHttpMaxWorkers = 8;
-constexpr int32_t kHttpInitialBlockBytes = 131072;
 extern const char* const kHttpUserAgent;
 
 // GET; false when the request waits for a worker (or could not be made), true otherwise.
