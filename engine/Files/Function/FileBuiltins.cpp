@@ -3,6 +3,7 @@
 #include "engine/Files/Function/FileFormatBuiltins.h"
 #include "engine/Files/Function/FileFunctions.h"
 #include "engine/Files/Function/FilePaths.h"
+#include "engine/Files/Networking/HttpBuiltins.h"
 
 namespace {
 const BuiltinRow kFileRows[] = {
@@ -19,6 +20,6 @@ void InitFileFunctions() {
     FileFunctions_CloseAll();
     Builtin_RegisterRows(kFileRows);
     IniBuiltins_Register();
-    // http_post_string ... http_set_request_crossorigin: the HTTP family's registrar.
+    HttpBuiltins_Register();
     FileFormatBuiltins_Register();
 }

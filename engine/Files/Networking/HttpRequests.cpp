@@ -1,5 +1,7 @@
 #include "engine/Files/Networking/HttpRequests.h"
 
+#include "engine/Files/Networking/HttpClient.h"
+
 #include <cstring>
 
 #include "engine/Files/Code/Value/ScriptValue.h"
@@ -82,6 +84,7 @@ void Async_RemoveRequest(HTTP_REQ_CONTEXT* request) {
 }
 
 void Http_CollectFinished() {
+    Http_PollWorkers();
     MutexGuard guard(Http_Mutex());
     for (HTTP_REQ_CONTEXT* request = g_head; request; request = request->next) {
         if (request->workerFinished.exchange(false)) request->status = HTTP_REQUEST_COMPLETE;
@@ -89,6 +92,7 @@ void Http_CollectFinished() {
 }
 
 void Http_FreeAll() {
+    Http_StopWorkers();  // no worker may outlive its request
     MutexGuard guard(Http_Mutex());
     while (HTTP_REQ_CONTEXT* request = g_head) {
         g_head = request->next;

@@ -58,7 +58,7 @@ struct HTTP_REQ_CONTEXT {
     uint8_t* data = nullptr;  // memory-manager block owned by the request
     int32_t dataCapacity = 0;
     int32_t bytesReceived = 0;    // "sizeDownloaded"
-    int32_t contentLength = -1;   // "contentLength", -1 while unknown
+    int64_t contentLength = -1;   // "contentLength", -1 while unknown (may pass 2 GiB)
     // Set by a worker when it has finished; the main thread then marks the request complete.
     std::atomic<bool> workerFinished{false};
     uint32_t lastVisit = 0;  // the drain that last handled the request
@@ -73,9 +73,10 @@ HTTP_REQ_CONTEXT* Http_RequestHead();
 bool Http_UnlinkRequest(HTTP_REQ_CONTEXT* request);
 // Unlinks and deletes a listed request; one not in the list is left alone.
 void Async_RemoveRequest(HTTP_REQ_CONTEXT* request);
-// Marks every request whose worker has finished as complete.
+// Polls the HTTP workers, then marks every request whose worker has finished as complete.
 void Http_CollectFinished();
-// Deletes every listed request, running only its clean-up (shutdown, tests).
+// Stops the HTTP workers, then deletes every listed request, running only its clean-up
+// (shutdown, tests).
 void Http_FreeAll();
 // The id the next request gets.
 int32_t Http_NextRequestId();

@@ -190,6 +190,13 @@ OptnResult ReadLegacyLayout(const uint8_t* p, size_t length, const uint8_t* imag
     return ReadConstants(p + kLegacyFixedBytes, length - kLegacyFixedBytes, count, image, imageSize) ? OPTN_READ : OPTN_DAMAGED;
 }
 
+// A limit of the [Windows] section: only a positive value replaces it.
+void ReadLimit(const IniFile* ini, const char* key, int64_t* limit) {
+    if (!ini->FindKey("Windows", key)) return;
+    const int32_t value = ini->ReadInteger("Windows", key, 0);
+    if (value > 0) *limit = value;
+}
+
 }  // namespace
 
 void EngineOptions_SetDefaults() {
@@ -235,8 +242,6 @@ void EngineOptions_ReadWindowsKeys(const IniFile* ini) {
         const int32_t margin = ini->ReadInteger("Windows", "SleepMargin", 0);
         SetSleepMargin(margin > 0 ? margin : 0);
     }
-    if (ini->FindKey("Windows", "ImageMaxPixels")) {
-        const int32_t pixels = ini->ReadInteger("Windows", "ImageMaxPixels", 0);
-        if (pixels > 0) g_EngineSettings.imageMaxPixels = pixels;
-    }
+    ReadLimit(ini, "ImageMaxPixels", &g_EngineSettings.imageMaxPixels);
+    ReadLimit(ini, "HttpMaxBodyBytes", &g_EngineSettings.httpMaxBodyBytes);
 }

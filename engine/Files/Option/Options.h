@@ -52,6 +52,11 @@ struct EngineSettings {
     // Images with more pixels are refused before they are decoded (options.ini [Windows]
     // ImageMaxPixels): a small damaged or hostile file must not claim gigabytes.
     int64_t imageMaxPixels = 64 * 1024 * 1024;
+    // HTTP responses: a body above this many bytes fails its request (an announced length is
+    // checked before anything is kept; options.ini [Windows] HttpMaxBodyBytes); no connection,
+    // or no byte moving, for the timeout fails it too.
+    int64_t httpMaxBodyBytes = 256 * 1024 * 1024;
+    int32_t httpTimeoutMs = 60000;
     // Left unchanged by the defaults; forced on by the header's version-2 flag.
     bool boundingBoxModeA = false;
     bool boundingBoxModeB = false;

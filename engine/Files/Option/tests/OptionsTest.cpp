@@ -53,6 +53,7 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         bool alternateSync;
         int32_t sleepMargin;
         int64_t imageMaxPixels = 64 * 1024 * 1024;
+        int64_t httpMaxBodyBytes = 256 * 1024 * 1024;
     };
     const Case cases[] = {
         {"", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
@@ -64,6 +65,8 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         {"[Windows]\nImageMaxPixels=1000000", 0, false, VERTEX_BUFFER_SINGLE, false, 10, 1000000},
         {"[Windows]\nImageMaxPixels=0", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
         {"[Windows]\nImageMaxPixels=-7", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
+        {"[Windows]\nHttpMaxBodyBytes=4096", 0, false, VERTEX_BUFFER_SINGLE, false, 10, 64 * 1024 * 1024, 4096},
+        {"[Windows]\nHttpMaxBodyBytes=0", 0, false, VERTEX_BUFFER_SINGLE, false, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -75,6 +78,7 @@ TEST_F(OptionsTest, IniKeysOfBothSections) {
         EXPECT_EQ(g_EngineSettings.alternateSyncMethod, c.alternateSync);
         EXPECT_EQ(g_EngineSettings.sleepMarginMs, c.sleepMargin);
         EXPECT_EQ(g_EngineSettings.imageMaxPixels, c.imageMaxPixels);
+        EXPECT_EQ(g_EngineSettings.httpMaxBodyBytes, c.httpMaxBodyBytes);
     }
 }
 
