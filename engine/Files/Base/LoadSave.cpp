@@ -188,10 +188,14 @@ uint8_t* LoadSave_ReadFile(const char* name, size_t* size, HostFileStatus* statu
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size) {
     char path[kLoadSavePathBytes];
     if (LoadSave_GetSavePath(path, sizeof path, name) != 0 || !*path) return false;
+    File_CreateDirectoryForPath(path);
+    return HostFile_WriteAll(path, data ? data : "", data ? size : 0) == HostFileStatus::Ok;
+}
+
+void File_CreateDirectoryForPath(const char* path) {
     char* folder = Path_GetDirectory(path);
     if (folder && *folder && !Platform_DirectoryExists(folder)) Platform_CreateDirectoryTree(folder);
     MemoryManager_Free(folder);
-    return HostFile_WriteAll(path, data ? data : "", data ? size : 0) == HostFileStatus::Ok;
 }
 
 bool LoadSave_DeleteSaveFile(const char* name) {

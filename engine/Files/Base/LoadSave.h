@@ -46,6 +46,8 @@ uint8_t* LoadSave_ReadFile(const char* name, size_t* size, HostFileStatus* statu
 // it); false when it cannot be written.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, size_t size);
 bool LoadSave_DeleteSaveFile(const char* name);
+// Creates the folders of a resolved path: everything before its last separator.
+void File_CreateDirectoryForPath(const char* path);
 // Opens a path the caller resolved itself (regular files only).
 HostFileStatus LoadSave_OpenFile(HostFile* file, const char* resolvedPath, HostFileMode mode);
 // Run by the loader before the data file is read; nothing to prepare here.

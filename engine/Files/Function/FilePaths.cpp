@@ -6,7 +6,6 @@
 #include "engine/Files/Code/Value/ScriptValue.h"
 #include "engine/Files/Code/Value/ValueConvert.h"
 #include "engine/Files/Support/Support.h"
-#include "engine/Platform/MemoryManager.h"
 
 namespace {
 
@@ -25,12 +24,6 @@ bool File_ResolveForReading(char* path, const char* name, bool withFolders) {
 
 bool File_ResolveForWriting(char* path, const char* name) {
     return LoadSave_GetSavePath(path, kFilePathBytes, name) == 0 && *path;
-}
-
-void File_CreateDirectoryForPath(const char* path) {
-    char* folder = Path_GetDirectory(path);
-    if (folder && *folder && !Platform_DirectoryExists(folder)) Platform_CreateDirectoryTree(folder);
-    MemoryManager_Free(folder);
 }
 
 const char* File_ArgText(ScriptValue* args, int32_t n) {

@@ -15,8 +15,6 @@ constexpr size_t kFilePathBytes = 1024;
 bool File_ResolveForReading(char* path, const char* name, bool withFolders = false);
 // The save area's path; false (and an empty path) when the sandbox refuses the name.
 bool File_ResolveForWriting(char* path, const char* name);
-// Creates the folders of a resolved path: everything before its last separator.
-void File_CreateDirectoryForPath(const char* path);
 
 // Argument n as text, or null when it holds no value (undefined or unset).
 const char* File_ArgText(ScriptValue* args, int32_t n);
